@@ -1,0 +1,109 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine& Engine::Current() {
+    if (!g_current) {
+        std::fputs("engine: no engine exists (Time, Input and Random need one)\n", stderr);
+        std::abort();
+    }
+    return *g_current;
+}
+
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+Engine::Engine(std::unique_ptr<Platform> platform, EngineOptions options)
+    : platform_(std::move(platform)),
+      random_(options.seed),
+      store_(std::make_unique<KeyValueStore>(options.storePath)),
+      routines_(std::make_unique<RoutineScheduler>(time_)),
+      previous_(g_current) {
+    g_current = this;
+    scene_ = std::make_unique<Scene>(*this);
+    time_.realtimeSinceStartup = platform_->RealTime();
+}
+
+Engine::~Engine() {
+    g_current = this;
+    // Objects go first (their OnDestroy may still use systems, routines and the store).
+    scene_->Clear(false);
+    scene_->FlushDestroys();
+    scene_.reset();
+    systems_.clear();
+    routines_.reset();
+    store_->Save();
+    store_.reset();
+    g_current = previous_;
+}
+
+void Engine::InsertSystem(std::unique_ptr<EngineSystem> system) {
+    auto at = std::upper_bound(systems_.begin(), systems_.end(), system->order(),
+                               [](int order, const auto& s) { return order < s->order(); });
+    systems_.insert(at, std::move(system));
+}
+
+void Engine::AdvanceTime(float dt) {
+    float unscaled = std::clamp(dt, 0.f, time_.maximumDeltaTime);
+    float delta = unscaled * time_.timeScale;
+    time_.unscaledDeltaTime = unscaled;
+    time_.deltaTime = delta;
+    time_.unscaledTime += unscaled;
+    time_.time += delta;
+    time_.realtimeSinceStartup = platform_->RealTime();
+    // An exponential average, seeded with the first frame so it starts at a sensible value.
+    time_.smoothDeltaTime =
+        time_.frameCount == 0 ? delta : time_.smoothDeltaTime + (delta - time_.smoothDeltaTime) * 0.2f;
+    ++time_.frameCount;
+    accumulator_ += delta;
+}
+
+void Engine::Tick(float dt) {
+    g_current = this;
+    AdvanceTime(dt);
+
+    events_.clear();
+    platform_->PollEvents(events_);
+    input_.BeginFrame(events_);
+    for (auto& s : systems_) s->BeginFrame();
+
+    scene_->BeginFrame();
+    scene_->RunStartPass();
+
+    int steps = 0;
+    const double step = time_.fixedDeltaTime;
+    // A small tolerance so that frames of exactly one step are not left waiting by rounding.
+    while (step > 0 && accumulator_ + 1e-7 >= step && steps < time_.maxStepsPerFrame) {
+        time_.inFixedStep = true;
+        time_.fixedTime += step;
+        ++time_.fixedStepCount;
+        scene_->RunFixedUpdate();
+        for (auto& s : systems_) s->FixedStep();
+        routines_->ResumeFixedStep();
+        time_.inFixedStep = false;
+        accumulator_ -= step;
+        ++steps;
+    }
+    // Time that could not be stepped within the cap is dropped instead of piling up.
+    if (steps == time_.maxStepsPerFrame && accumulator_ >= step) accumulator_ = 0;
+    if (accumulator_ < 0) accumulator_ = 0;
+
+    scene_->RunUpdate();
+    for (auto& s : systems_) s->Update();
+    routines_->ResumeFramePass();
+    scene_->RunLateUpdate();
+    for (auto& s : systems_) s->LateUpdate();
+    for (auto& s : systems_) s->Render();
+    routines_->ResumeEndOfFrame();
+    scene_->FlushDestroys();
+    for (auto& s : systems_) s->EndFrame();
+    if (store_->hasPendingWrites()) store_->Save();
+}
+
+}  // namespace engine

@@ -1,0 +1,294 @@
+#include "engine/core/Scene.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/routine/RoutineScheduler.h"
+
+namespace engine {
+
+Scene::Scene(Engine& engine) : engine_(engine) {}
+
+Scene::~Scene() {
+    Clear(false);
+    FlushDestroys();
+}
+
+// ---- Creation -------------------------------------------------------------------------------
+
+GameObject* Scene::CreateGameObject(std::string name, ParentArg parent) {
+    auto owned = std::make_unique<GameObject>(*this, std::move(name));
+    GameObject* o = owned.get();
+    o->sceneIndex_ = objects_.size();
+    objects_.push_back(std::move(owned));
+    Transform* t = o->transform();
+    if (parent.transform) {
+        t->parent_ = parent.transform;
+        parent.transform->children_.push_back(t);
+        o->activeInHierarchy_ = parent.transform->gameObject()->activeInHierarchy();
+        o->layer_ = 0;
+    } else {
+        roots_.push_back(o);
+    }
+    return o;
+}
+
+void Scene::RegisterComponent(Component* c) {
+    c->creationOrder_ = nextCreationOrder_++;
+    components_.push_back(c);
+}
+
+void Scene::AddRoot(GameObject* o, int index) {
+    if (index < 0 || index > static_cast<int>(roots_.size())) index = static_cast<int>(roots_.size());
+    roots_.insert(roots_.begin() + index, o);
+}
+
+void Scene::RemoveRoot(GameObject* o) {
+    auto it = std::find(roots_.begin(), roots_.end(), o);
+    if (it != roots_.end()) roots_.erase(it);
+}
+
+// ---- Activation -----------------------------------------------------------------------------
+
+void Scene::ActivateComponent(Component* c) {
+    if (c->destroyed_) return;
+    GameObject* o = c->gameObject();
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        Ref<Component> alive(c);
+        c->Awake();
+        if (!alive || !o->activeInHierarchy()) return;
+    }
+    if (c->enabled_ && !c->onEnabled_ && o->activeInHierarchy()) {
+        c->onEnabled_ = true;
+        c->OnEnable();
+    }
+}
+
+void Scene::DeactivateComponent(Component* c, bool leavingHierarchy) {
+    if (c->onEnabled_) {
+        c->onEnabled_ = false;
+        Ref<Component> alive(c);
+        c->OnDisable();
+        if (!alive) return;
+    }
+    if (leavingHierarchy) engine_.routines().StopAllOwnedBy(c);
+}
+
+void Scene::RefreshActive(GameObject* root) {
+    Transform* p = root->transform()->parent();
+    bool shouldBe = root->activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
+    SetHierarchyActive(root, shouldBe);
+}
+
+void Scene::SetHierarchyActive(GameObject* o, bool parentChain) {
+    bool now = parentChain && o->activeSelf_;
+    Ref<GameObject> alive(o);
+    if (now != o->activeInHierarchy_) {
+        o->activeInHierarchy_ = now;
+        // Hooks may add or remove components; walk by index and re-check.
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (c->destroyed_ || c == o->transform_) continue;
+            if (now)
+                ActivateComponent(c);
+            else
+                DeactivateComponent(c, true);
+            if (!alive) return;
+            // A hook flipped this object back; the nested call finished the job.
+            if (o->activeInHierarchy_ != now) return;
+        }
+    }
+    // Children copied: hooks may reparent or destroy them.
+    std::vector<Ref<GameObject>> kids;
+    kids.reserve(o->transform_->children_.size());
+    for (Transform* c : o->transform_->children_) kids.emplace_back(c->gameObject());
+    for (auto& k : kids) {
+        GameObject* child = k.Get();
+        if (!child || !alive || child->transform_->parent_ != o->transform_) continue;
+        SetHierarchyActive(child, o->activeInHierarchy_);
+    }
+}
+
+// ---- Destruction ----------------------------------------------------------------------------
+
+void Scene::Destroy(GameObject* object) {
+    if (object && object->alive()) pendingObjects_.emplace_back(object);
+}
+
+void Scene::Destroy(Component* component) {
+    if (component && component->alive()) pendingComponents_.emplace_back(component);
+}
+
+void Scene::DestroyImmediate(GameObject* object) {
+    if (!object || !object->alive() || object->destroying_) return;
+    DestroyObjectNow(object);
+}
+
+void Scene::DestroyImmediate(Component* component) {
+    if (!component || !component->alive() || component->destroyed_) return;
+    if (component == component->gameObject()->transform()) {
+        Log::Warning("a Transform cannot be destroyed on its own; destroy its object");
+        return;
+    }
+    DestroyComponentNow(component);
+}
+
+void Scene::DestroyComponentNow(Component* c) {
+    c->destroyed_ = true;
+    if (c->onEnabled_) {
+        c->onEnabled_ = false;
+        c->OnDisable();
+    }
+    if (c->awoken_) c->OnDestroy();
+    engine_.routines().StopAllOwnedBy(c);
+    c->MarkDead();
+    GameObject* o = c->gameObject();
+    auto& list = o->components_;
+    for (auto cit = list.begin(); cit != list.end(); ++cit) {
+        if (cit->get() == c) {
+            graveComponents_.push_back(std::move(*cit));
+            list.erase(cit);
+            break;
+        }
+    }
+}
+
+void Scene::DestroyObjectNow(GameObject* o) {
+    o->destroying_ = true;
+    // Children first, first to last. Copied: a child's OnDestroy may touch its siblings.
+    std::vector<Ref<GameObject>> kids;
+    for (Transform* c : o->transform_->children_) kids.emplace_back(c->gameObject());
+    for (auto& k : kids)
+        if (GameObject* child = k.Get(); child && !child->destroying_) DestroyObjectNow(child);
+
+    // OnDisable for all, then OnDestroy for all, in component order.
+    std::vector<Component*> comps;
+    for (auto& c : o->components_)
+        if (!c->destroyed_ && c.get() != o->transform_) comps.push_back(c.get());
+    for (Component* c : comps) {
+        if (c->onEnabled_) {
+            c->onEnabled_ = false;
+            c->OnDisable();
+        }
+    }
+    for (Component* c : comps) {
+        c->destroyed_ = true;
+        if (c->awoken_) c->OnDestroy();
+        engine_.routines().StopAllOwnedBy(c);
+    }
+
+    o->transform_->DetachFromParent();
+    // Children that survived (reparented here during a hook) go to the root.
+    for (Transform* c : std::vector<Transform*>(o->transform_->children_)) c->SetParent(nullptr);
+
+    for (auto& c : o->components_) {
+        c->destroyed_ = true;
+        c->MarkDead();
+        graveComponents_.push_back(std::move(c));
+    }
+    o->components_.clear();
+    o->MarkDead();
+
+    // Swap-remove from the object list.
+    size_t idx = o->sceneIndex_;
+    assert(objects_[idx].get() == o);
+    std::unique_ptr<GameObject> owned = std::move(objects_[idx]);
+    if (idx + 1 != objects_.size()) {
+        objects_[idx] = std::move(objects_.back());
+        objects_[idx]->sceneIndex_ = idx;
+    }
+    objects_.pop_back();
+    graveObjects_.push_back(std::move(owned));
+}
+
+void Scene::Clear(bool keepDontDestroyOnLoad) {
+    std::vector<Ref<GameObject>> doomed;
+    for (GameObject* r : roots_)
+        if (!keepDontDestroyOnLoad || !r->dontDestroyOnLoad_) doomed.emplace_back(r);
+    for (auto& r : doomed) DestroyImmediate(r.Get());
+}
+
+void Scene::FlushDestroys() {
+    // Destroy calls made by OnDestroy hooks are carried out in the same flush.
+    while (!pendingObjects_.empty() || !pendingComponents_.empty()) {
+        auto comps = std::move(pendingComponents_);
+        pendingComponents_.clear();
+        for (auto& c : comps) DestroyImmediate(c.Get());
+        auto objs = std::move(pendingObjects_);
+        pendingObjects_.clear();
+        for (auto& o : objs) DestroyImmediate(o.Get());
+    }
+    // The pass list still points at destroyed components (their memory is in the graves);
+    // drop them before the memory goes.
+    if (!graveComponents_.empty())
+        std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+    graveComponents_.clear();
+    graveObjects_.clear();
+}
+
+// ---- Lookup and messages --------------------------------------------------------------------
+
+GameObject* Scene::Find(std::string_view nameOrPath) const {
+    size_t slash = nameOrPath.find('/');
+    if (slash != std::string_view::npos) {
+        std::string_view rootName = nameOrPath.substr(0, slash);
+        for (GameObject* r : roots_) {
+            if (r->name() != rootName) continue;
+            Transform* t = r->transform()->Find(nameOrPath.substr(slash + 1));
+            if (t && t->gameObject()->activeInHierarchy()) return t->gameObject();
+        }
+        return nullptr;
+    }
+    for (auto& o : objects_)
+        if (o->activeInHierarchy_ && o->name() == nameOrPath) return o.get();
+    return nullptr;
+}
+
+bool Scene::SendMessage(std::string_view objectName, const std::string& method, const std::string& text) {
+    GameObject* o = Find(objectName);
+    if (!o) {
+        Log::Warning("SendMessage ", method, ": no active object named \"", objectName, "\"");
+        return false;
+    }
+    Ref<GameObject> alive(o);
+    bool handled = false;
+    std::vector<Ref<Component>> comps;
+    for (auto& c : o->components_) comps.emplace_back(c.get());
+    for (auto& r : comps) {
+        if (Component* c = r.Get()) handled |= c->ReceiveMessage(method, text);
+        if (!alive) break;
+    }
+    if (!handled) Log::Warning("SendMessage ", method, " on \"", objectName, "\" has no receiver");
+    return handled;
+}
+
+// ---- Passes ---------------------------------------------------------------------------------
+
+void Scene::RunStartPass() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c->destroyed_ || c->started_ || !c->onEnabled_ || c->creationOrder_ >= startLimit_) continue;
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+void Scene::RunFixedUpdate() {
+    for (size_t i = 0, n = components_.size(); i < n; ++i)
+        if (Component* c = components_[i]; !c->destroyed_ && c->started_ && c->onEnabled_) c->FixedUpdate();
+}
+
+void Scene::RunUpdate() {
+    for (size_t i = 0, n = components_.size(); i < n; ++i)
+        if (Component* c = components_[i]; !c->destroyed_ && c->started_ && c->onEnabled_) c->Update();
+}
+
+void Scene::RunLateUpdate() {
+    for (size_t i = 0, n = components_.size(); i < n; ++i)
+        if (Component* c = components_[i]; !c->destroyed_ && c->started_ && c->onEnabled_) c->LateUpdate();
+}
+
+}  // namespace engine

@@ -1,0 +1,121 @@
+// Scene: owns every GameObject of the running game and runs their per-pass hooks.
+//
+// Objects are created with CreateGameObject or copied with Instantiate. Destroy takes effect at
+// the end of the frame (the object stays usable until then); DestroyImmediate at once. In both
+// cases children go first (first to last), every component gets OnDisable (if enabled) and
+// OnDestroy, their routines stop, and every Ref to them reads empty. Destroyed memory is kept
+// until the end of the frame so that a component that destroys its own object can return safely.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class Engine;
+
+// A parent given as a GameObject, a Transform or nothing.
+struct ParentArg {
+    Transform* transform = nullptr;
+    ParentArg(std::nullptr_t = nullptr) {}
+    ParentArg(Transform* t) : transform(t) {}
+    ParentArg(GameObject* o) : transform(o ? o->transform() : nullptr) {}
+};
+
+class Scene {
+public:
+    explicit Scene(Engine& engine);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return engine_; }
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+
+    GameObject* CreateGameObject(std::string name, ParentArg parent = nullptr);
+    // Deep copy of a template or a live object under `parent` (see engine/content).
+    GameObject* Instantiate(const GameObject* source, ParentArg parent = nullptr);
+
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    void DestroyImmediate(GameObject* object);
+    void DestroyImmediate(Component* component);
+    // Destroys every object not marked to survive a scene change.
+    void Clear(bool keepDontDestroyOnLoad = true);
+
+    // First active, enabled-or-not component of the type on an active object, in creation order.
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (!c->destroyed_ && (includeInactive || c->gameObject()->activeInHierarchy()))
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (!c->destroyed_ && (includeInactive || c->gameObject()->activeInHierarchy()))
+                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        return out;
+    }
+    // An active object by name, or by a path "Root/Child" from a root.
+    GameObject* Find(std::string_view nameOrPath) const;
+
+    // Calls the handler named `method` on every component of the active object named
+    // `objectName`. Returns false (and logs a warning) when no such object or handler exists.
+    bool SendMessage(std::string_view objectName, const std::string& method, const std::string& text);
+
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    size_t objectCount() const { return objects_.size(); }
+
+    // ---- Frame passes, called by Engine::Tick -------------------------------------------
+    void RunStartPass();
+    void RunFixedUpdate();
+    void RunUpdate();
+    void RunLateUpdate();
+    // Carries out the Destroy calls of the frame and frees what was destroyed.
+    void FlushDestroys();
+    // Components are started only when created before the current frame began.
+    void BeginFrame() { startLimit_ = nextCreationOrder_; }
+
+private:
+    friend class GameObject;
+    friend class Transform;
+    friend class Component;
+
+    void RegisterComponent(Component* c);
+    void AddRoot(GameObject* o, int index = -1);
+    void RemoveRoot(GameObject* o);
+    // Brings every object under `root` to the active state its ancestors now give it.
+    void RefreshActive(GameObject* root);
+    void SetHierarchyActive(GameObject* o, bool active);
+    void ActivateComponent(Component* c);
+    void DeactivateComponent(Component* c, bool leavingHierarchy);
+    void DestroyComponentNow(Component* c);
+    void DestroyObjectNow(GameObject* o);
+
+    Engine& engine_;
+    std::string name_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<GameObject*> roots_;
+    std::vector<Component*> components_;  // creation order; destroyed ones until FlushDestroys
+    uint64_t nextCreationOrder_ = 1;
+    uint64_t startLimit_ = 0;
+    std::vector<Ref<GameObject>> pendingObjects_;
+    std::vector<Ref<Component>> pendingComponents_;
+    // Destroyed memory, freed at the end of the frame.
+    std::vector<std::unique_ptr<GameObject>> graveObjects_;
+    std::vector<std::unique_ptr<Component>> graveComponents_;
+};
+
+}  // namespace engine

@@ -1,0 +1,243 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+Transform::~Transform() = default;
+
+void Transform::MarkDirty() {
+    // A dirty node's descendants are all dirty already (a node is only cleaned after its
+    // ancestors), so the walk can stop there.
+    if (dirty_) return;
+    dirty_ = true;
+    OnTransformChanged();
+    for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::UpdateWorld() const {
+    if (!dirty_) return;
+    glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
+                      glm::scale(glm::mat4(1.f), localScale_);
+    if (parent_) {
+        parent_->UpdateWorld();
+        localToWorld_ = parent_->localToWorld_ * local;
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    } else {
+        localToWorld_ = local;
+        worldRotation_ = localRotation_;
+    }
+    dirty_ = false;
+}
+
+void Transform::Changed() {
+    // This node changed even if its cache was already stale, so its children are walked anyway.
+    dirty_ = true;
+    OnTransformChanged();
+    for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::SetLocalPosition(vec3 p) {
+    localPosition_ = p;
+    Changed();
+}
+
+void Transform::SetLocalRotation(quat q) {
+    localRotation_ = glm::normalize(q);
+    Changed();
+}
+
+void Transform::SetLocalScale(vec3 s) {
+    localScale_ = s;
+    Changed();
+}
+
+void Transform::SetLocalPositionAndRotation(vec3 p, quat q) {
+    localPosition_ = p;
+    SetLocalRotation(q);
+}
+
+vec3 Transform::position() const {
+    UpdateWorld();
+    return vec3(localToWorld_[3]);
+}
+
+void Transform::SetPosition(vec3 p) {
+    SetLocalPosition(parent_ ? vec3(glm::inverse(parent_->localToWorldMatrix()) * vec4(p, 1.f)) : p);
+}
+
+quat Transform::rotation() const {
+    UpdateWorld();
+    return worldRotation_;
+}
+
+void Transform::SetRotation(quat q) {
+    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+}
+
+void Transform::SetPositionAndRotation(vec3 p, quat q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+vec3 Transform::lossyScale() const {
+    vec3 s = localScale_;
+    for (Transform* t = parent_; t; t = t->parent_) s *= t->localScale_;
+    return s;
+}
+
+const glm::mat4& Transform::localToWorldMatrix() const {
+    UpdateWorld();
+    return localToWorld_;
+}
+
+glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+
+vec3 Transform::TransformPoint(vec3 p) const { return vec3(localToWorldMatrix() * vec4(p, 1.f)); }
+vec3 Transform::InverseTransformPoint(vec3 p) const { return vec3(worldToLocalMatrix() * vec4(p, 1.f)); }
+vec3 Transform::TransformVector(vec3 v) const { return vec3(localToWorldMatrix() * vec4(v, 0.f)); }
+
+void Transform::Translate(vec3 delta, Space space) {
+    SetPosition(position() + (space == Space::Self ? rotation() * delta : delta));
+}
+
+void Transform::Rotate(vec3 eulerDegrees, Space space) {
+    quat r = Euler(eulerDegrees);
+    if (space == Space::Self)
+        SetLocalRotation(localRotation_ * r);
+    else
+        SetRotation(r * rotation());
+}
+
+void Transform::Rotate(vec3 axis, float angleDegrees, Space space) {
+    quat r = AngleAxis(angleDegrees, axis);
+    if (space == Space::Self)
+        SetLocalRotation(localRotation_ * r);
+    else
+        SetRotation(r * rotation());
+}
+
+void Transform::LookAt(vec3 worldTarget, vec3 worldUp) {
+    vec3 d = worldTarget - position();
+    if (glm::length(d) > 1e-6f) SetRotation(LookRotation(d, worldUp));
+}
+
+Transform* Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return t;
+}
+
+Transform* Transform::GetChild(int index) const {
+    assert(index >= 0 && index < childCount() && "child index out of range");
+    return children_[static_cast<size_t>(index)];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* at = this;
+    while (!path.empty() && at) {
+        size_t slash = path.find('/');
+        std::string_view name = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : at->children_) {
+            if (c->gameObject()->name() == name) {
+                next = c;
+                break;
+            }
+        }
+        at = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(at == this ? nullptr : at);
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!parent_) {
+        auto& roots = gameObject()->scene().roots();
+        auto it = std::find(roots.begin(), roots.end(), gameObject());
+        return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
+    }
+    auto& sib = parent_->children_;
+    return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!parent_) {
+        Scene& s = gameObject()->scene();
+        s.RemoveRoot(gameObject());
+        s.AddRoot(gameObject(), index);
+        return;
+    }
+    auto& sib = parent_->children_;
+    sib.erase(std::find(sib.begin(), sib.end(), this));
+    index = std::clamp(index, 0, static_cast<int>(sib.size()));
+    sib.insert(sib.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(parent_ ? parent_->childCount() : static_cast<int>(gameObject()->scene().roots().size()));
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == ancestor) return true;
+    return false;
+}
+
+std::string Transform::Path() const {
+    std::string path = gameObject()->name();
+    for (const Transform* t = parent_; t; t = t->parent_) path = t->gameObject()->name() + "/" + path;
+    return path;
+}
+
+void Transform::DetachFromParent() {
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), this));
+        parent_ = nullptr;
+    } else {
+        gameObject()->scene().RemoveRoot(gameObject());
+    }
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    if (parent && parent->IsChildOf(this)) {
+        assert(false && "SetParent would make an object its own ancestor");
+        return;
+    }
+    vec3 worldPos = position();
+    quat worldRot = rotation();
+    vec3 worldScale = lossyScale();
+
+    DetachFromParent();
+    parent_ = parent;
+    if (parent)
+        parent->children_.push_back(this);
+    else
+        gameObject()->scene().AddRoot(gameObject());
+
+    if (worldPositionStays) {
+        if (parent) {
+            localPosition_ = vec3(glm::inverse(parent->localToWorldMatrix()) * vec4(worldPos, 1.f));
+            localRotation_ = glm::normalize(glm::inverse(parent->rotation()) * worldRot);
+            vec3 ps = parent->lossyScale();
+            localScale_ = vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                               ps.z != 0 ? worldScale.z / ps.z : 0);
+        } else {
+            localPosition_ = worldPos;
+            localRotation_ = worldRot;
+            localScale_ = worldScale;
+        }
+    }
+    Changed();
+    gameObject()->scene().RefreshActive(gameObject());
+}
+
+}  // namespace engine

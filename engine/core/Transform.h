@@ -1,0 +1,108 @@
+// Transform: position, rotation and scale of a GameObject, and its place in the hierarchy.
+//
+// Local values are stored; world values are derived and cached, and the cache of a whole
+// subtree is invalidated when a node changes. Rotations follow MathUtil.h: Euler degrees applied
+// Z, then X, then Y; +z forward, +y up, +x right.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/MathUtil.h"
+
+namespace engine {
+
+enum class Space { Self, World };
+
+class Transform : public Component {
+    ENGINE_COMPONENT(Transform)
+public:
+    Transform() = default;
+    ~Transform() override;
+
+    vec3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(vec3 p);
+    quat localRotation() const { return localRotation_; }
+    void SetLocalRotation(quat q);
+    vec3 localScale() const { return localScale_; }
+    void SetLocalScale(vec3 s);
+    vec3 localEulerAngles() const { return ToEuler(localRotation_); }
+    void SetLocalEulerAngles(vec3 degrees) { SetLocalRotation(Euler(degrees)); }
+
+    vec3 position() const;
+    void SetPosition(vec3 p);
+    quat rotation() const;
+    void SetRotation(quat q);
+    vec3 eulerAngles() const { return ToEuler(rotation()); }
+    void SetEulerAngles(vec3 degrees) { SetRotation(Euler(degrees)); }
+    // World scale, ignoring any shear from rotated non-uniform parents.
+    vec3 lossyScale() const;
+    void SetLocalPositionAndRotation(vec3 p, quat q);
+    void SetPositionAndRotation(vec3 p, quat q);
+
+    const glm::mat4& localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const;
+
+    vec3 forward() const { return rotation() * kForward; }
+    vec3 up() const { return rotation() * kUp; }
+    vec3 right() const { return rotation() * kRight; }
+
+    vec3 TransformPoint(vec3 p) const;
+    vec3 InverseTransformPoint(vec3 p) const;
+    vec3 TransformDirection(vec3 d) const { return rotation() * d; }
+    vec3 InverseTransformDirection(vec3 d) const { return glm::inverse(rotation()) * d; }
+    vec3 TransformVector(vec3 v) const;
+
+    void Translate(vec3 delta, Space space = Space::Self);
+    void Rotate(vec3 eulerDegrees, Space space = Space::Self);
+    void Rotate(vec3 axis, float angleDegrees, Space space = Space::Self);
+    void LookAt(vec3 worldTarget, vec3 worldUp = kUp);
+
+    // Hierarchy. With worldPositionStays the world position, rotation and (as far as possible)
+    // scale are kept; otherwise the local values are kept. Moving under an inactive parent
+    // deactivates the subtree (OnDisable, routines stopped) and the reverse activates it.
+    Transform* parent() const { return parent_; }
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform* root();
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int index) const;
+    const std::vector<Transform*>& children() const { return children_; }
+    // A child by name, or a path of names separated by '/'. Searches direct children only at
+    // each step, inactive ones included.
+    Transform* Find(std::string_view path) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    bool IsChildOf(const Transform* ancestor) const;
+    // "Root/Child/Grandchild", for log lines.
+    std::string Path() const;
+
+protected:
+    // Called after any change of this node's world values (including through an ancestor).
+    virtual void OnTransformChanged() {}
+
+private:
+    friend class GameObject;
+    friend class Scene;
+
+    void MarkDirty();
+    void Changed();
+    void UpdateWorld() const;
+    void DetachFromParent();
+
+    vec3 localPosition_{0.f};
+    quat localRotation_{1.f, 0.f, 0.f, 0.f};
+    vec3 localScale_{1.f};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+
+    mutable glm::mat4 localToWorld_{1.f};
+    mutable quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+    mutable bool dirty_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+// The engine's API in one include.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Event.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Object.h"
+#include "engine/core/Random.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
+#include "engine/routine/Routine.h"
+#include "engine/routine/RoutineScheduler.h"
+#include "engine/store/KeyValueStore.h"

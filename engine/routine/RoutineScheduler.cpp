@@ -1,0 +1,232 @@
+#include "engine/routine/RoutineScheduler.h"
+
+#include <exception>
+#include <utility>
+
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/routine/FramePool.h"
+
+namespace engine {
+
+// ---- Routine and its awaitables ------------------------------------------------------------
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Error("routine ended by an exception: ", e.what());
+    } catch (...) {
+        Log::Error("routine ended by an unknown exception");
+    }
+}
+
+void* Routine::promise_type::operator new(size_t size) { return FramePool::Allocate(size); }
+void Routine::promise_type::operator delete(void* p, size_t size) { FramePool::Free(p, size); }
+
+bool RoutineHandle::IsRunning() const {
+    return scheduler_ && scheduler_->IsRunning(slot_, generation_);
+}
+
+void RoutineHandle::await_suspend(Routine::Handle waiter) const {
+    waiter.promise().scheduler->WaitRoutine(waiter.promise().slot, *this);
+}
+
+void WaitForFrame::await_suspend(Routine::Handle h) const {
+    h.promise().scheduler->WaitFrame(h.promise().slot);
+}
+void WaitForFixedStep::await_suspend(Routine::Handle h) const {
+    h.promise().scheduler->WaitFixedStep(h.promise().slot);
+}
+void WaitForSeconds::await_suspend(Routine::Handle h) const {
+    h.promise().scheduler->WaitSeconds(h.promise().slot, seconds, false);
+}
+void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
+    h.promise().scheduler->WaitSeconds(h.promise().slot, seconds, true);
+}
+void WaitForEndOfFrame::await_suspend(Routine::Handle h) const {
+    h.promise().scheduler->WaitEndOfFrame(h.promise().slot);
+}
+void WaitUntil::await_suspend(Routine::Handle h) {
+    h.promise().scheduler->WaitCondition(h.promise().slot, std::move(condition), true);
+}
+void WaitWhile::await_suspend(Routine::Handle h) {
+    h.promise().scheduler->WaitCondition(h.promise().slot, std::move(condition), false);
+}
+
+// ---- Scheduler ------------------------------------------------------------------------------
+
+RoutineScheduler::~RoutineScheduler() {
+    for (State& s : states_) {
+        if (s.active && s.frame) s.frame.destroy();
+    }
+}
+
+RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
+    if (!routine.valid()) return {};
+    if (owner && !owner->gameObject()->activeInHierarchy()) {
+        Log::Warning("routine not started: object \"", owner->gameObject()->name(),
+                     "\" is not active");
+        return {};
+    }
+    uint32_t slot;
+    if (!free_.empty()) {
+        slot = free_.back();
+        free_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(states_.size());
+        states_.emplace_back();
+    }
+    State& s = states_[slot];
+    s.frame = routine.Release();
+    s.frame.promise().scheduler = this;
+    s.frame.promise().slot = slot;
+    s.owner = owner;
+    s.active = true;
+    s.executing = false;
+    s.stopRequested = false;
+    s.waiters.clear();
+    if (owner) ++owner->routineCount_;
+    ++running_;
+    RoutineHandle handle(this, slot, s.generation);
+    Resume(slot);
+    return handle;
+}
+
+bool RoutineScheduler::IsRunning(uint32_t slot, uint32_t generation) const {
+    return slot < states_.size() && states_[slot].active && states_[slot].generation == generation;
+}
+
+void RoutineScheduler::Stop(const RoutineHandle& handle) {
+    if (handle.scheduler() != this || !IsRunning(handle.slot(), handle.generation())) return;
+    State& s = states_[handle.slot()];
+    if (s.executing) {
+        // It is running right now (it stopped itself, or a routine it started stops it): the
+        // frame cannot be destroyed under its own feet; it ends when it next suspends.
+        s.stopRequested = true;
+        return;
+    }
+    Finish(handle.slot());
+}
+
+void RoutineScheduler::StopAllOwnedBy(const Component* owner) {
+    if (!owner || owner->routineCount_ == 0) return;
+    for (uint32_t slot = 0; slot < states_.size() && owner->routineCount_ > 0; ++slot) {
+        State& s = states_[slot];
+        if (s.active && s.owner == owner) Stop(RoutineHandle(this, slot, s.generation));
+    }
+}
+
+void RoutineScheduler::Resume(uint32_t slot) {
+    State* s = &states_[slot];
+    s->executing = true;
+    s->frame.resume();
+    s = &states_[slot];
+    s->executing = false;
+    if (s->frame.done() || s->stopRequested) Finish(slot);
+}
+
+void RoutineScheduler::Finish(uint32_t slot) {
+    State& s = states_[slot];
+    Routine::Handle frame = std::exchange(s.frame, {});
+    std::vector<Waiter> waiters = std::move(s.waiters);
+    s.waiters.clear();
+    if (s.owner) --s.owner->routineCount_;
+    s.owner = nullptr;
+    s.active = false;
+    s.stopRequested = false;
+    ++s.generation;
+    free_.push_back(slot);
+    --running_;
+    // Destroying the frame runs the destructors of its locals; they may start other routines.
+    frame.destroy();
+    for (const Waiter& w : waiters) {
+        if (Valid(w)) Resume(w.slot);
+    }
+}
+
+RoutineScheduler::Waiter RoutineScheduler::BeginWait(uint32_t slot) {
+    State& s = states_[slot];
+    return {slot, s.generation, ++s.ticket};
+}
+
+bool RoutineScheduler::Valid(const Waiter& w) const {
+    const State& s = states_[w.slot];
+    return s.active && s.generation == w.generation && s.ticket == w.ticket;
+}
+
+void RoutineScheduler::WaitFrame(uint32_t slot) {
+    frameWaits_.push_back({BeginWait(slot), Kind::Frame, time_.frameCount, 0, {}});
+}
+
+void RoutineScheduler::WaitFixedStep(uint32_t slot) {
+    fixedWaits_.push_back({BeginWait(slot), Kind::FixedStep, time_.frameCount, 0, {}});
+}
+
+void RoutineScheduler::WaitSeconds(uint32_t slot, float seconds, bool realtime) {
+    double start = realtime ? time_.realtimeSinceStartup : time_.time;
+    frameWaits_.push_back({BeginWait(slot), realtime ? Kind::Realtime : Kind::Seconds,
+                           time_.frameCount, start + seconds, {}});
+}
+
+void RoutineScheduler::WaitEndOfFrame(uint32_t slot) {
+    endWaits_.push_back({BeginWait(slot), Kind::EndOfFrame, time_.frameCount, 0, {}});
+}
+
+void RoutineScheduler::WaitCondition(uint32_t slot, std::function<bool()> condition,
+                                     bool resumeWhen) {
+    frameWaits_.push_back({BeginWait(slot), resumeWhen ? Kind::Until : Kind::While,
+                           time_.frameCount, 0, std::move(condition)});
+}
+
+void RoutineScheduler::WaitRoutine(uint32_t waiterSlot, const RoutineHandle& other) {
+    Waiter w = BeginWait(waiterSlot);
+    states_[other.slot()].waiters.push_back(w);
+}
+
+bool RoutineScheduler::Ready(const Entry& e) const {
+    // Clock waits compare with a small tolerance so that frame times that add up to the wait
+    // exactly (ten steps of 0.1 s for one second) resume on that frame despite rounding.
+    constexpr double kEpsilon = 1e-6;
+    if (time_.frameCount <= e.beganFrame) return false;
+    switch (e.kind) {
+        case Kind::Frame: return true;
+        case Kind::Seconds: return time_.time + kEpsilon >= e.until;
+        case Kind::Realtime: return time_.realtimeSinceStartup + kEpsilon >= e.until;
+        case Kind::Until: return !e.condition || e.condition();
+        case Kind::While: return !e.condition || !e.condition();
+        case Kind::FixedStep:
+        case Kind::EndOfFrame: return true;
+    }
+    return true;
+}
+
+void RoutineScheduler::RunList(std::vector<Entry>& list, std::vector<Entry>& scratch,
+                               bool checkReady) {
+    // Waits begun while this pass runs land in `list` again and are left for the next pass.
+    std::swap(list, scratch);
+    for (size_t i = 0; i < scratch.size(); ++i) {
+        Entry& e = scratch[i];
+        if (!Valid(e.who)) continue;
+        if (checkReady && !Ready(e)) {
+            kept_.push_back(std::move(e));
+            continue;
+        }
+        Resume(e.who.slot);
+    }
+    scratch.clear();
+    if (!kept_.empty()) {
+        // Those still waiting began before the ones added during the pass; keep that order.
+        for (Entry& e : list) kept_.push_back(std::move(e));
+        list.clear();
+        std::swap(list, kept_);
+    }
+}
+
+void RoutineScheduler::ResumeFixedStep() { RunList(fixedWaits_, scratch_, false); }
+void RoutineScheduler::ResumeFramePass() { RunList(frameWaits_, scratch_, true); }
+void RoutineScheduler::ResumeEndOfFrame() { RunList(endWaits_, scratch_, false); }
+
+}  // namespace engine
