@@ -37,6 +37,12 @@ public:
     void Reset() { id_ = {}; }
 
     ObjectId id() const { return id_; }
+    // For archives that have already checked the object's type.
+    static Ref FromId(ObjectId id) {
+        Ref r;
+        r.id_ = id;
+        return r;
+    }
     friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
     friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 

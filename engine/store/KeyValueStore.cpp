@@ -78,7 +78,9 @@ bool KeyValueStore::Open() {
     return static_cast<bool>(check);
 }
 
-void KeyValueStore::MoveAside(const char* reason) {
+void KeyValueStore::MoveAside(const char* why) {
+    // The message belongs to the connection closed below.
+    std::string reason = why ? why : "unknown error";
     auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
                      std::chrono::system_clock::now().time_since_epoch())
                      .count();
@@ -88,7 +90,7 @@ void KeyValueStore::MoveAside(const char* reason) {
     std::error_code ec;
     std::filesystem::rename(path_, aside, ec);
     for (const char* suffix : {"-wal", "-shm"}) std::filesystem::remove(path_ + suffix, ec);
-    Log::Error("store: ", path_, " is not a readable database (", reason ? reason : "unknown error",
+    Log::Error("store: ", path_, " is not a readable database (", reason,
                "); moved it to ", aside, " and started an empty store");
 }
 

@@ -1,0 +1,72 @@
+// Frame-loop costs of the engine core: resuming routines and updating the world transforms of a
+// sphere body (2,000 spheres under 50 bones, the shape of the largest animal).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/testing/World.h"
+
+using namespace engine;
+
+namespace {
+
+class Host : public Component {
+    ENGINE_COMPONENT(Host)
+};
+
+Routine Forever() {
+    for (;;) co_await WaitForFrame{};
+}
+
+
+// One frame with N routines each waiting for the next frame; reports time per resume.
+void BM_RoutineResume(benchmark::State& state) {
+    engine::testing::WorldOptions o;
+    o.persistentStore = false;
+    engine::testing::World world(o);
+    auto* host = world.scene().CreateGameObject("Host")->AddComponent<Host>();
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n; ++i) host->StartRoutine(Forever());
+    world.Step();
+    for (auto _ : state) world.Step();
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_RoutineResume)->Arg(100)->Arg(2000);
+
+// A chain of 50 bones (a spine with branches) carrying 2,000 spheres; every frame the bones move
+// and every sphere's world position is read, as the renderer and the hit tests do.
+void BM_SphereBodyTransforms(benchmark::State& state) {
+    engine::testing::WorldOptions o;
+    o.persistentStore = false;
+    engine::testing::World world(o);
+    Scene& scene = world.scene();
+    std::vector<Transform*> bones;
+    Transform* root = scene.CreateGameObject("Armature")->transform();
+    bones.push_back(root);
+    for (int i = 1; i < 50; ++i) {
+        Transform* parent = bones[static_cast<size_t>((i - 1) / 2 * 2)];  // a branching spine
+        Transform* b = scene.CreateGameObject("Bone", parent)->transform();
+        b->SetLocalPosition({0.f, 0.1f, 0.2f});
+        bones.push_back(b);
+    }
+    std::vector<Transform*> spheres;
+    for (int i = 0; i < 2000; ++i) {
+        Transform* s = scene.CreateGameObject("Sphere", bones[static_cast<size_t>(i % 50)])->transform();
+        s->SetLocalPosition({0.01f * static_cast<float>(i % 7), 0.02f, 0.f});
+        spheres.push_back(s);
+    }
+    float angle = 0;
+    for (auto _ : state) {
+        angle += 1.f;
+        for (size_t i = 1; i < bones.size(); ++i) bones[i]->SetLocalRotation(Euler({angle, 0.f, 0.f}));
+        root->SetPosition({0.f, 0.f, angle * 0.1f});
+        glm::vec3 sum{0.f};
+        for (Transform* s : spheres) sum += s->position();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * 2000);
+}
+BENCHMARK(BM_SphereBodyTransforms);
+
+}  // namespace

@@ -1,0 +1,286 @@
+// The order of a frame's passes and the lifecycle hooks, as components see them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/testing/World.h"
+
+using namespace engine;
+using engine::testing::World;
+
+namespace {
+
+std::vector<std::string>* g_journal = nullptr;
+std::string g_nextTag = "R";  // the tag a Recorder takes at construction (Awake runs inside AddComponent)
+
+class Recorder : public Component {
+    ENGINE_COMPONENT(Recorder)
+public:
+    std::string tag = g_nextTag;
+    bool recordPasses = true;
+    void Note(const char* what) {
+        if (g_journal) g_journal->push_back(tag + "." + what);
+    }
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void FixedUpdate() override {
+        if (recordPasses) Note("FixedUpdate");
+    }
+    void Update() override {
+        if (recordPasses) Note("Update");
+    }
+    void LateUpdate() override {
+        if (recordPasses) Note("LateUpdate");
+    }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+};
+
+Routine Marks(std::string tag) {
+    for (;;) {
+        co_await WaitForFixedStep{};
+        g_journal->push_back(tag + ".routineFixed");
+    }
+}
+Routine FrameMarks(std::string tag) {
+    for (;;) {
+        co_await WaitForFrame{};
+        g_journal->push_back(tag + ".routineFrame");
+    }
+}
+Routine EndMarks(std::string tag) {
+    for (;;) {
+        co_await WaitForEndOfFrame{};
+        g_journal->push_back(tag + ".routineEnd");
+    }
+}
+
+struct JournalFixture : ::testing::Test {
+    std::vector<std::string> journal;
+    void SetUp() override { g_journal = &journal; }
+    void TearDown() override {
+        g_journal = nullptr;
+        g_nextTag = "R";
+    }
+};
+
+using FrameOrder = JournalFixture;
+
+TEST_F(FrameOrder, PassesRunInTheDocumentedOrder) {
+    World world;
+    g_nextTag = "A";
+    auto* r = world.scene().CreateGameObject("A")->AddComponent<Recorder>();
+    world.Step(0.02f);  // Start pass runs in the frame after creation
+    journal.clear();
+    r->StartRoutine(Marks("A"));
+    r->StartRoutine(FrameMarks("A"));
+    r->StartRoutine(EndMarks("A"));
+    world.Step(0.02f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"A.FixedUpdate", "A.routineFixed", "A.Update",
+                                                 "A.routineFrame", "A.LateUpdate", "A.routineEnd"}));
+}
+
+TEST_F(FrameOrder, AwakeAtCreationStartInTheNextFrameThenCreationOrder) {
+    World world;
+    g_nextTag = "A";
+    auto* a = world.scene().CreateGameObject("A")->AddComponent<Recorder>();
+    EXPECT_EQ(journal, (std::vector<std::string>{"A.Awake", "A.OnEnable"}));
+    g_nextTag = "B";
+    auto* b = world.scene().CreateGameObject("B")->AddComponent<Recorder>();
+    b->recordPasses = a->recordPasses = false;
+    journal.clear();
+    world.Step();
+    EXPECT_EQ(journal, (std::vector<std::string>{"A.Start", "B.Start"}));
+    journal.clear();
+    world.Step();
+    EXPECT_TRUE(journal.empty()) << "Start runs once";
+}
+
+// A component created during Update is not started, updated or late-updated in that frame.
+class Spawner : public Component {
+    ENGINE_COMPONENT(Spawner)
+public:
+    bool spawned = false;
+    void Update() override {
+        if (spawned) return;
+        spawned = true;
+        g_nextTag = "Late";
+        scene().CreateGameObject("Late")->AddComponent<Recorder>();
+    }
+};
+
+TEST_F(FrameOrder, ComponentMadeDuringUpdateStartsNextFrame) {
+    World world;
+    world.scene().CreateGameObject("S")->AddComponent<Spawner>();
+    world.Step(0.02f);  // S starts and spawns Late during Update
+    EXPECT_EQ(journal, (std::vector<std::string>{"Late.Awake", "Late.OnEnable"}));
+    journal.clear();
+    world.Step(0.02f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"Late.Start", "Late.FixedUpdate", "Late.Update", "Late.LateUpdate"}));
+}
+
+TEST_F(FrameOrder, InactiveComponentStartsWhenFirstActivated) {
+    World world;
+    GameObject* o = world.scene().CreateGameObject("A");
+    o->SetActive(false);
+    auto* r = o->AddComponent<Recorder>();
+    r->recordPasses = false;
+    EXPECT_TRUE(journal.empty()) << "no Awake while inactive";
+    world.RunFrames(2);
+    EXPECT_TRUE(journal.empty());
+    o->SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"R.Awake", "R.OnEnable"}));
+    world.Step();
+    EXPECT_EQ(journal.back(), "R.Start");
+}
+
+TEST(FixedStep, StepsFollowTheAccumulatorAndAreCapped) {
+    struct Case {
+        float dt;
+        int frames;
+        int64_t steps;
+    };
+    // 1/60 s frames: 60 frames hold 50 steps of 0.02 s; a 0.05 s frame gives 2 then carries 0.01.
+    for (Case c : {Case{1.f / 60.f, 60, 50}, Case{0.05f, 2, 5}, Case{0.02f, 10, 10}, Case{0.3f, 1, 8}}) {
+        World world;
+        world.RunFrames(c.frames, c.dt);
+        EXPECT_EQ(world.engine().time().fixedStepCount, c.steps) << "dt " << c.dt;
+    }
+}
+
+TEST(FixedStep, DeltaTimeInsideAStepIsTheFixedStep) {
+    struct Probe : Component {
+        float inFixed = -1, inUpdate = -1;
+        void FixedUpdate() override { inFixed = Time::deltaTime(); }
+        void Update() override { inUpdate = Time::deltaTime(); }
+    };
+    World world;
+    auto* p = world.scene().CreateGameObject("P")->AddComponent<Probe>();
+    world.RunFrames(3, 0.03f);
+    EXPECT_FLOAT_EQ(p->inFixed, 0.02f);
+    EXPECT_FLOAT_EQ(p->inUpdate, 0.03f);
+}
+
+TEST(TimeClocks, ScaleClampAndFrameCount) {
+    World world;
+    Time::SetTimeScale(0.5f);
+    world.Step(0.1f);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.05f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.1f);
+    world.Step(2.f);  // a long hitch is clamped to a third of a second
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 1.f / 3.f);
+    EXPECT_NEAR(Time::time(), 0.05f + 1.f / 6.f, 1e-5);
+    EXPECT_NEAR(Time::realtimeSinceStartup(), 2.1f, 1e-5) << "real time is not clamped or scaled";
+    EXPECT_EQ(Time::frameCount(), 2);
+    EXPECT_GT(Time::smoothDeltaTime(), 0.f);
+}
+
+using Lifecycle = JournalFixture;
+
+TEST_F(Lifecycle, DeactivationAndReactivationCallDisableAndEnable) {
+    World world;
+    GameObject* parent = world.scene().CreateGameObject("P");
+    GameObject* child = world.scene().CreateGameObject("C", parent);
+    auto* r = child->AddComponent<Recorder>();
+    r->recordPasses = false;
+    journal.clear();
+    parent->SetActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    parent->SetActive(true);
+    r->SetEnabled(false);
+    r->SetEnabled(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"R.OnDisable", "R.OnEnable", "R.OnDisable", "R.OnEnable"}));
+}
+
+TEST_F(Lifecycle, DestroyWaitsForTheEndOfTheFrameImmediateDoesNot) {
+    World world;
+    GameObject* a = world.scene().CreateGameObject("A");
+    GameObject* child = world.scene().CreateGameObject("Child", a);
+    auto* r = child->AddComponent<Recorder>();
+    r->recordPasses = false;
+    Ref<GameObject> refA = a;
+    Ref<Recorder> refR = r;
+    journal.clear();
+
+    world.scene().Destroy(a);
+    EXPECT_TRUE(refA) << "still alive until the frame ends";
+    EXPECT_TRUE(journal.empty());
+    world.Step();
+    EXPECT_FALSE(refA);
+    EXPECT_FALSE(refR);
+    EXPECT_EQ(journal, (std::vector<std::string>{"R.Start", "R.OnDisable", "R.OnDestroy"}));
+
+    GameObject* b = world.scene().CreateGameObject("B");
+    Ref<GameObject> refB = b;
+    world.scene().DestroyImmediate(b);
+    EXPECT_FALSE(refB);
+    EXPECT_EQ(world.scene().Find("B"), nullptr);
+}
+
+TEST_F(Lifecycle, ComponentDestroyingItsOwnObjectInUpdateIsSafe) {
+    struct SelfDestruct : Component {
+        void Update() override {
+            scene().Destroy(gameObject());
+            scene().Destroy(gameObject());  // twice is harmless
+        }
+    };
+    World world;
+    Ref<GameObject> o = world.scene().CreateGameObject("O");
+    o->AddComponent<SelfDestruct>();
+    world.RunFrames(3);
+    EXPECT_FALSE(o);
+}
+
+TEST(Hierarchy, WorldValuesFollowParentsAndSetParentKeepsWorldPose) {
+    World world;
+    Transform* parent = world.scene().CreateGameObject("P")->transform();
+    Transform* child = world.scene().CreateGameObject("C", parent)->transform();
+    parent->SetPosition({1, 2, 3});
+    parent->SetRotation(Euler({0, 90, 0}));
+    child->SetLocalPosition({0, 0, 1});  // forward of a parent turned right lies along +x
+    EXPECT_NEAR(child->position().x, 2.f, 1e-5);
+    EXPECT_NEAR(child->position().z, 3.f, 1e-5);
+
+    Transform* other = world.scene().CreateGameObject("O")->transform();
+    other->SetPosition({10, 0, 0});
+    glm::vec3 before = child->position();
+    child->SetParent(other, true);
+    EXPECT_NEAR(glm::length(child->position() - before), 0.f, 1e-5);
+    EXPECT_NEAR(child->localPosition().x, before.x - 10.f, 1e-5);
+    glm::vec3 local = child->localPosition();
+    child->SetParent(parent, false);  // keeps the local values, so the world pose moves
+    EXPECT_NEAR(glm::length(child->localPosition() - local), 0.f, 1e-5);
+    EXPECT_NEAR(glm::length(child->position() - (glm::vec3(1, 2, 3) + Euler({0, 90, 0}) * local)), 0.f, 1e-4);
+    EXPECT_EQ(world.scene().Find("P/C"), child->gameObject());
+}
+
+TEST(SendMessage, ReachesRegisteredHandlersOnTheNamedObject) {
+    struct Receiver : Component {
+        std::string got;
+        void Awake() override {
+            RegisterMessage("OnText", [this](const std::string& t) { got = t; });
+        }
+    };
+    World world;
+    auto* r = world.scene().CreateGameObject("Bridge")->AddComponent<Receiver>();
+    EXPECT_TRUE(world.scene().SendMessage("Bridge", "OnText", "hello"));
+    EXPECT_EQ(r->got, "hello");
+    EXPECT_FALSE(world.scene().SendMessage("Bridge", "Missing", "x"));
+    EXPECT_FALSE(world.scene().SendMessage("Nobody", "OnText", "x"));
+    EXPECT_TRUE(world.logs().Contains("Missing", LogLevel::Warning));
+}
+
+TEST(FindObjectOfType, SkipsInactiveUnlessAsked) {
+    World world;
+    GameObject* o = world.scene().CreateGameObject("A");
+    auto* r = o->AddComponent<Recorder>();
+    o->SetActive(false);
+    EXPECT_EQ(world.scene().FindObjectOfType<Recorder>(), nullptr);
+    EXPECT_EQ(world.scene().FindObjectOfType<Recorder>(true), r);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// Routine semantics the game relies on: eager start, nesting, every wait's timing, ownership
+// and the stop rules.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/routine/FramePool.h"
+#include "engine/testing/World.h"
+
+using namespace engine;
+using engine::testing::World;
+
+namespace {
+
+class Host : public Component {
+    ENGINE_COMPONENT(Host)
+};
+
+struct Fixture : ::testing::Test {
+    World world;
+    Host* host = nullptr;
+    std::vector<std::string> log;
+    void SetUp() override { host = world.scene().CreateGameObject("Host")->AddComponent<Host>(); }
+};
+
+Routine Steps(std::vector<std::string>* log, std::string name, int frames) {
+    log->push_back(name + ".begin");
+    for (int i = 0; i < frames; ++i) co_await WaitForFrame{};
+    log->push_back(name + ".end");
+}
+
+Routine Outer(Component* owner, std::vector<std::string>* log, int innerFrames) {
+    log->push_back("outer.begin");
+    co_await owner->StartRoutine(Steps(log, "inner", innerFrames));
+    log->push_back("outer.after");
+}
+
+using Routines = Fixture;
+
+TEST_F(Routines, StartRunsToTheFirstWaitBeforeReturning) {
+    RoutineHandle h = host->StartRoutine(Steps(&log, "a", 1));
+    EXPECT_EQ(log, (std::vector<std::string>{"a.begin"}));
+    EXPECT_TRUE(h.IsRunning());
+    world.Step();
+    EXPECT_EQ(log.back(), "a.end");
+    EXPECT_FALSE(h.IsRunning());
+}
+
+TEST_F(Routines, WaitingForARoutineThatEndsAtOnceContinuesInTheSameCall) {
+    host->StartRoutine(Outer(host, &log, 0));
+    EXPECT_EQ(log, (std::vector<std::string>{"outer.begin", "inner.begin", "inner.end", "outer.after"}));
+}
+
+TEST_F(Routines, WaitingForALaterRoutineResumesInThePassItEnds) {
+    host->StartRoutine(Outer(host, &log, 2));
+    world.Step();
+    EXPECT_EQ(log.back(), "inner.begin");
+    world.Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"outer.begin", "inner.begin", "inner.end", "outer.after"}));
+}
+
+// When each wait resumes, as a frame number, for frames of 0.1 s (time 0.1 at frame 1).
+Routine RecordFrame(int64_t* at, int which) {
+    switch (which) {
+        case 0: co_await WaitForFrame{}; break;
+        case 1: co_await WaitForSeconds(0.25f); break;
+        case 2: co_await WaitForSecondsRealtime(0.25f); break;
+        case 3: co_await WaitForFixedStep{}; break;
+        case 4: co_await WaitForEndOfFrame{}; break;
+        case 5: co_await WaitForSeconds(0.f); break;
+        case 6: co_await WaitForSeconds(0.3f); break;
+    }
+    *at = Time::frameCount();
+}
+
+TEST_F(Routines, EachWaitResumesInTheExpectedFrame) {
+    struct Case {
+        const char* name;
+        int which;
+        float timeScale;
+        int64_t frame;
+    };
+    const Case cases[] = {
+        {"next frame", 0, 1.f, 1},
+        {"0.25 s scaled", 1, 1.f, 3},     // first frame whose time reached 0.25 is 0.3
+        {"0.25 s scaled at half speed", 1, 0.5f, 5},
+        {"0.25 s real at half speed", 2, 0.5f, 3},
+        {"0.3 s exactly", 6, 1.f, 3},     // time 0.3 reached in frame 3 despite float sums
+        {"fixed step", 3, 1.f, 1},
+        {"end of this frame", 4, 1.f, 0},
+        {"zero seconds waits one frame", 5, 1.f, 1},
+    };
+    for (const Case& c : cases) {
+        World w;
+        Time::SetTimeScale(c.timeScale);
+        auto* h = w.scene().CreateGameObject("H")->AddComponent<Host>();
+        int64_t at = -1;
+        h->StartRoutine(RecordFrame(&at, c.which));
+        if (c.which == 4) {
+            // Started between frames, the end-of-frame wait resumes at the end of the next frame.
+            w.Step(0.1f);
+            EXPECT_EQ(at, 1) << c.name;
+            continue;
+        }
+        for (int i = 0; i < 10 && at < 0; ++i) w.Step(0.1f);
+        EXPECT_EQ(at, c.frame) << c.name;
+    }
+}
+
+TEST_F(Routines, WaitUntilAndWhileCheckEachFrame) {
+    bool open = false;
+    int64_t untilAt = -1, whileAt = -1;
+    auto until = [](bool* flag, int64_t* at) -> Routine {
+        co_await WaitUntil([flag] { return *flag; });
+        *at = Time::frameCount();
+    };
+    auto whiles = [](bool* flag, int64_t* at) -> Routine {
+        co_await WaitWhile([flag] { return !*flag; });
+        *at = Time::frameCount();
+    };
+    host->StartRoutine(until(&open, &untilAt));
+    host->StartRoutine(whiles(&open, &whileAt));
+    world.RunFrames(3);
+    EXPECT_EQ(untilAt, -1);
+    open = true;
+    world.Step();
+    EXPECT_EQ(untilAt, 4);
+    EXPECT_EQ(whileAt, 4);
+}
+
+TEST_F(Routines, ResumesWithinAPassFollowTheOrderOfWaiting) {
+    auto named = [](std::vector<std::string>* out, std::string n, float s) -> Routine {
+        co_await WaitForSeconds(s);
+        out->push_back(n);
+    };
+    host->StartRoutine(named(&log, "first", 0.05f));
+    host->StartRoutine(named(&log, "second", 0.01f));
+    world.Step(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(Routines, StopRules) {
+    RoutineHandle inner;
+    auto waiter = [](Component* owner, RoutineHandle* innerOut, std::vector<std::string>* out) -> Routine {
+        *innerOut = owner->StartRoutine(Steps(out, "inner", 5));
+        co_await *innerOut;
+        out->push_back("waiter.after");
+    };
+    RoutineHandle w = host->StartRoutine(waiter(host, &inner, &log));
+    host->StopRoutine(w);
+    EXPECT_FALSE(w.IsRunning());
+    EXPECT_TRUE(inner.IsRunning()) << "stopping a waiter leaves what it waits for";
+    host->StopRoutine(w);  // a handle to an ended routine is inert
+
+    RoutineHandle w2 = host->StartRoutine(waiter(host, &inner, &log));
+    host->StopRoutine(inner);
+    EXPECT_EQ(log.back(), "waiter.after") << "a stopped routine resumes its waiter";
+    EXPECT_FALSE(w2.IsRunning());
+}
+
+TEST_F(Routines, ARoutineMayStopItselfAndStartOthers) {
+    auto self = [](Component* owner, RoutineHandle* me, std::vector<std::string>* out) -> Routine {
+        co_await WaitForFrame{};
+        owner->StartRoutine(Steps(out, "child", 0));
+        owner->StopRoutine(*me);
+        out->push_back("after stop");  // runs on until the next wait, then ends
+        co_await WaitForFrame{};
+        out->push_back("never");
+    };
+    RoutineHandle me;
+    me = host->StartRoutine(self(host, &me, &log));
+    world.RunFrames(3);
+    EXPECT_EQ(log, (std::vector<std::string>{"child.begin", "child.end", "after stop"}));
+    EXPECT_FALSE(me.IsRunning());
+}
+
+TEST_F(Routines, OwnershipFollowsTheComponentItWasStartedOn) {
+    // Started on the host (the "player"), about another object (the "enemy") that is switched off.
+    GameObject* enemy = world.scene().CreateGameObject("Enemy");
+    auto* enemyHost = enemy->AddComponent<Host>();
+    RoutineHandle onPlayer = host->StartRoutine(Steps(&log, "p", 100));
+    RoutineHandle onEnemy = enemyHost->StartRoutine(Steps(&log, "e", 100));
+    enemy->SetActive(false);
+    EXPECT_TRUE(onPlayer.IsRunning());
+    EXPECT_FALSE(onEnemy.IsRunning()) << "leaving the active hierarchy ends the owner's routines";
+
+    host->SetEnabled(false);
+    world.Step();
+    EXPECT_TRUE(onPlayer.IsRunning()) << "disabling the component alone does not stop them";
+    world.scene().Destroy(host->gameObject());
+    world.Step();
+    EXPECT_FALSE(onPlayer.IsRunning());
+}
+
+TEST_F(Routines, AnInactiveOwnerCannotStartRoutines) {
+    host->gameObject()->SetActive(false);
+    RoutineHandle h = host->StartRoutine(Steps(&log, "x", 1));
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(world.logs().Contains("is not active", LogLevel::Warning));
+}
+
+TEST_F(Routines, FramesAreReturnedToThePool) {
+    size_t before = FramePool::Outstanding();
+    for (int i = 0; i < 50; ++i) host->StartRoutine(Steps(&log, "n", 2));
+    EXPECT_GT(FramePool::Outstanding(), before);
+    world.RunFrames(3);
+    EXPECT_EQ(FramePool::Outstanding(), before);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The saved store: types per key, defaults, commits at the end of a frame, reopening, a file
+// that is not a database, and a process killed while it writes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/engine.h"
+#include "engine/testing/World.h"
+
+using namespace engine;
+using engine::testing::LogCapture;
+using engine::testing::World;
+
+namespace {
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "stampede-store-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::string file(const char* name) const { return (path / name).string(); }
+};
+
+TEST(KeyValueStore, TypesPerKeyAndDefaults) {
+    LogCapture logs;
+    KeyValueStore store;
+    store.SetInt("3_StageIndex", 7);
+    store.SetFloat("volume", 0.5f);
+    store.SetString("name", "호랑이");
+    EXPECT_EQ(store.GetInt("3_StageIndex"), 7);
+    EXPECT_FLOAT_EQ(store.GetFloat("volume"), 0.5f);
+    EXPECT_EQ(store.GetString("name"), "호랑이");
+    EXPECT_EQ(store.GetInt("missing", 4), 4);
+
+    // Reading a key as another type gives the default and says which key.
+    EXPECT_EQ(store.GetInt("volume", -1), -1);
+    EXPECT_EQ(store.GetString("3_StageIndex", "d"), "d");
+    EXPECT_TRUE(logs.Contains("\"volume\"", LogLevel::Warning));
+
+    // A key takes the type of its last write.
+    store.SetString("3_StageIndex", "T");
+    EXPECT_EQ(store.GetString("3_StageIndex"), "T");
+    EXPECT_TRUE(store.HasKey("name"));
+    store.DeleteKey("name");
+    EXPECT_FALSE(store.HasKey("name"));
+}
+
+TEST(KeyValueStore, ValuesSurviveReopenAndDeletesStick) {
+    TempDir dir;
+    {
+        KeyValueStore store(dir.file("s.db"));
+        ASSERT_TRUE(store.persistent());
+        store.SetInt("a", -5);
+        store.SetFloat("b", 1.25f);
+        store.SetString("c", std::string("x\0y", 3));
+        store.SetInt("gone", 1);
+        EXPECT_TRUE(store.Save());
+        store.DeleteKey("gone");
+        store.Save();
+    }
+    KeyValueStore store(dir.file("s.db"));
+    EXPECT_EQ(store.GetInt("a"), -5);
+    EXPECT_FLOAT_EQ(store.GetFloat("b"), 1.25f);
+    EXPECT_EQ(store.GetString("c"), std::string("x\0y", 3));
+    EXPECT_FALSE(store.HasKey("gone"));
+}
+
+TEST(KeyValueStore, TheEngineCommitsAFramesWritesAtItsEnd) {
+    World world;
+    world.store().SetInt("n", 1);
+    EXPECT_TRUE(world.store().hasPendingWrites());
+    world.Step();
+    EXPECT_FALSE(world.store().hasPendingWrites());
+    // Another connection sees the committed value while the engine still runs.
+    KeyValueStore reader(world.dataDirectory() + "/store.db");
+    EXPECT_EQ(reader.GetInt("n"), 1);
+}
+
+TEST(KeyValueStore, AFileThatIsNotADatabaseIsMovedAsideNotLost) {
+    TempDir dir;
+    {
+        std::ofstream(dir.file("s.db")) << "these are not the bytes of a database, but keep them";
+    }
+    LogCapture logs;
+    KeyValueStore store(dir.file("s.db"));
+    EXPECT_TRUE(store.persistent());
+    EXPECT_FALSE(store.HasKey("anything"));
+    EXPECT_TRUE(logs.Contains("not a readable database", LogLevel::Error));
+    int moved = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path))
+        if (e.path().filename().string().rfind("s.db.corrupt-", 0) == 0) ++moved;
+    EXPECT_EQ(moved, 1) << "the old file is kept beside the new store";
+    store.SetInt("k", 3);
+    EXPECT_TRUE(store.Save());
+}
+
+// A child writes frame after frame (two keys that always move together) and is killed at an
+// arbitrary moment; the store must open with a whole frame's values.
+TEST(KeyValueStore, AKillDuringWritesLeavesEveryCommittedFrame) {
+    TempDir dir;
+    const std::string path = dir.file("s.db");
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int pipeFd[2];
+        ASSERT_EQ(pipe(pipeFd), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFd[0]);
+            KeyValueStore store(path);
+            int start = store.GetInt("frame");
+            for (int frame = start + 1;; ++frame) {
+                store.SetInt("frame", frame);
+                store.SetString("copy", std::to_string(frame));
+                store.SetFloat("half", frame * 0.5f);
+                store.Save();
+                if (frame == start + 20) {
+                    char c = 1;  // tell the parent that writing is under way
+                    if (write(pipeFd[1], &c, 1) != 1) _exit(3);
+                }
+            }
+        }
+        close(pipeFd[1]);
+        char c;
+        ASSERT_EQ(read(pipeFd[0], &c, 1), 1);
+        close(pipeFd[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + attempt * 7));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        LogCapture logs;
+        KeyValueStore store(path);
+        int frame = store.GetInt("frame", -1);
+        EXPECT_GE(frame, 20 * (attempt + 1)) << "every acknowledged frame is kept";
+        EXPECT_EQ(store.GetString("copy"), std::to_string(frame));
+        EXPECT_FLOAT_EQ(store.GetFloat("half"), frame * 0.5f);
+        EXPECT_FALSE(logs.Contains("store:", LogLevel::Warning)) << "opens cleanly";
+    }
+}
+
+}  // namespace
