@@ -44,9 +44,23 @@ Engine::~Engine() {
 }
 
 void Engine::InsertSystem(std::unique_ptr<EngineSystem> system) {
+    if (inSystemPass_) {
+        addedDuringPass_.push_back(std::move(system));
+        return;
+    }
     auto at = std::upper_bound(systems_.begin(), systems_.end(), system->order(),
                                [](int order, const auto& s) { return order < s->order(); });
     systems_.insert(at, std::move(system));
+}
+
+template <class Hook>
+void Engine::ForEachSystem(Hook hook) {
+    inSystemPass_ = true;
+    for (auto& s : systems_) hook(*s);
+    inSystemPass_ = false;
+    auto added = std::move(addedDuringPass_);
+    addedDuringPass_.clear();
+    for (auto& s : added) InsertSystem(std::move(s));
 }
 
 void Engine::AdvanceTime(float dt) {
@@ -70,8 +84,10 @@ void Engine::Tick(float dt) {
 
     events_.clear();
     platform_->PollEvents(events_);
+    events_.insert(events_.end(), queuedEvents_.begin(), queuedEvents_.end());
+    queuedEvents_.clear();
     input_.BeginFrame(events_);
-    for (auto& s : systems_) s->BeginFrame();
+    ForEachSystem([](EngineSystem& s) { s.BeginFrame(); });
 
     scene_->BeginFrame();
     scene_->RunStartPass();
@@ -84,7 +100,7 @@ void Engine::Tick(float dt) {
         time_.fixedTime += step;
         ++time_.fixedStepCount;
         scene_->RunFixedUpdate();
-        for (auto& s : systems_) s->FixedStep();
+        ForEachSystem([](EngineSystem& s) { s.FixedStep(); });
         routines_->ResumeFixedStep();
         time_.inFixedStep = false;
         accumulator_ -= step;
@@ -95,14 +111,14 @@ void Engine::Tick(float dt) {
     if (accumulator_ < 0) accumulator_ = 0;
 
     scene_->RunUpdate();
-    for (auto& s : systems_) s->Update();
+    ForEachSystem([](EngineSystem& s) { s.Update(); });
     routines_->ResumeFramePass();
     scene_->RunLateUpdate();
-    for (auto& s : systems_) s->LateUpdate();
-    for (auto& s : systems_) s->Render();
+    ForEachSystem([](EngineSystem& s) { s.LateUpdate(); });
+    ForEachSystem([](EngineSystem& s) { s.Render(); });
     routines_->ResumeEndOfFrame();
     scene_->FlushDestroys();
-    for (auto& s : systems_) s->EndFrame();
+    ForEachSystem([](EngineSystem& s) { s.EndFrame(); });
     if (store_->hasPendingWrites()) store_->Save();
 }
 

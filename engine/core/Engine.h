@@ -65,6 +65,9 @@ public:
     static bool HasCurrent();
 
     void Tick(float dt);
+    // Queues an input event for the next frame, after the platform's own events: how a
+    // built-in player (autoplay) presses and drags on any platform.
+    void QueueInputEvent(const InputEvent& event) { queuedEvents_.push_back(event); }
 
     Scene& scene() { return *scene_; }
     TimeState& time() { return time_; }
@@ -85,6 +88,8 @@ public:
     T* GetSystem() const {
         for (auto& s : systems_)
             if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        for (auto& s : addedDuringPass_)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
         return nullptr;
     }
 
@@ -98,6 +103,10 @@ public:
 
 private:
     void InsertSystem(std::unique_ptr<EngineSystem> system);
+    // Calls one hook on every system. Systems added by a hook (created lazily on first use) join
+    // after the pass, so the list is never changed while it is walked.
+    template <class Hook>
+    void ForEachSystem(Hook hook);
     void AdvanceTime(float dt);
 
     std::unique_ptr<Platform> platform_;
@@ -107,8 +116,11 @@ private:
     std::unique_ptr<KeyValueStore> store_;
     std::unique_ptr<RoutineScheduler> routines_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::vector<std::unique_ptr<EngineSystem>> addedDuringPass_;
+    bool inSystemPass_ = false;
     std::unique_ptr<Scene> scene_;
     std::vector<InputEvent> events_;
+    std::vector<InputEvent> queuedEvents_;
     double accumulator_ = 0;
     int targetFrameRate_ = -1;
     bool quitRequested_ = false;

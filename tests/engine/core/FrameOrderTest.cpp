@@ -284,3 +284,30 @@ TEST(FindObjectOfType, SkipsInactiveUnlessAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LateSystem : EngineSystem {
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+struct MakerSystem : EngineSystem {
+    void Update() override {
+        // Systems are created lazily on first use, sometimes from inside another system's hook.
+        if (!Engine::Current().GetSystem<LateSystem>()) Engine::Current().AddSystem<LateSystem>();
+    }
+};
+
+TEST(EngineSystems, ASystemAddedDuringAPassJoinsAfterIt) {
+    World world;
+    world.engine().AddSystem<MakerSystem>();
+    world.Step();
+    LateSystem* late = world.engine().GetSystem<LateSystem>();
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->updates, 0) << "not called in the pass that added it";
+    world.Step();
+    EXPECT_EQ(late->updates, 1);
+    EXPECT_EQ(world.engine().GetSystem<LateSystem>(), late) << "created once";
+}
+
+}  // namespace
