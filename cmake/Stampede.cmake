@@ -16,7 +16,21 @@ function(stampede_test_dir name dir)
   add_executable(${name} ${sources})
   stampede_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  stampede_link_whole(${name})
   target_compile_definitions(${name} PRIVATE STAMPEDE_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
+
+# stampede_link_whole(<target>): components, asset types and designer commands register
+# themselves from their own files, and nothing in a program names them, so a static library
+# would drop those files. Link every engine library (and the game) whole into <target>.
+function(stampede_link_whole target)
+  get_target_property(libs engine INTERFACE_LINK_LIBRARIES)
+  list(APPEND libs engine_core game)
+  foreach(lib ${libs})
+    if(TARGET ${lib})
+      set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)
+    endif()
+  endforeach()
 endfunction()

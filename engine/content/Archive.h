@@ -52,6 +52,8 @@ protected:
     std::string path_;
     mutable Asset* cached_ = nullptr;
     friend class Archive;
+    // Reference counting and assignment for the concrete archives (engine/content/AssetRef.h).
+    friend class AssetRefAccess;
 };
 
 // The reference slot an archive reads and writes: an object id plus the wanted type.
@@ -121,6 +123,13 @@ public:
             record.Visit(*this);
             EndRecord();
         }
+    }
+
+    // Asset references (AssetRef<T>, PrefabRef<T>: engine/content/AssetRef.h), by content path.
+    template <class T>
+        requires std::is_base_of_v<AssetRefBase, T>
+    void Field(const char* name, T& ref) {
+        AssetField(name, ref, T::AssetTypeName());
     }
 
     template <class T>

@@ -42,10 +42,13 @@ class Component : public Object {
 public:
     using MessageHandler = std::function<void(const std::string&)>;
 
+    // Types declared with ENGINE_COMPONENT hide this with their own name.
+    static constexpr const char* kTypeName = "Component";
+
     Component() = default;
     ~Component() override;
 
-    virtual const char* TypeName() const { return "Component"; }
+    virtual const char* TypeName() const { return kTypeName; }
 
     GameObject* gameObject() const { return gameObject_; }
     Transform* transform() const;

@@ -21,6 +21,9 @@ class Transform;
 
 class GameObject final : public Object {
 public:
+    // The name Ref<GameObject> fields give in content files and error lines.
+    static constexpr const char* kTypeName = "GameObject";
+
     GameObject(Scene& scene, std::string name);
     ~GameObject() override;
 

@@ -44,6 +44,13 @@ public:
     GameObject* CreateGameObject(std::string name, ParentArg parent = nullptr);
     // Deep copy of a template or a live object under `parent` (see engine/content).
     GameObject* Instantiate(const GameObject* source, ParentArg parent = nullptr);
+    // Brings trees that were built dormant to life at once (engine/content: Instantiate and
+    // scene loading). Root i gets activeSelf[i]; with `toTop` it first leaves its dormant parent
+    // for the top of the scene. Every object that is then active in the hierarchy is marked so
+    // before any hook runs; then Awake runs on all their components, then OnEnable, depth first.
+    // So an Awake finds every object of the same copy or scene (GetComponentInChildren,
+    // FindObjectOfType), as it would if they had all been there from the start.
+    void ActivateNewTrees(const std::vector<GameObject*>& roots, const std::vector<bool>& activeSelf, bool toTop);
 
     void Destroy(GameObject* object);
     void Destroy(Component* component);

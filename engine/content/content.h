@@ -1,0 +1,23 @@
+// The content API in one include: archives, assets, templates, scenes, resources, commands.
+#pragma once
+
+#include "engine/content/Archive.h"
+#include "engine/content/Asset.h"
+#include "engine/content/AssetRef.h"
+#include "engine/content/AssetRegistry.h"
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/ContentSystem.h"
+#include "engine/content/DesignerCommands.h"
+#include "engine/content/Font.h"
+#include "engine/content/JsonAsset.h"
+#include "engine/content/JsonReader.h"
+#include "engine/content/JsonWriter.h"
+#include "engine/content/Layers.h"
+#include "engine/content/Prefab.h"
+#include "engine/content/PropertyList.h"
+#include "engine/content/Resources.h"
+#include "engine/content/SceneAsset.h"
+#include "engine/content/SceneManager.h"
+#include "engine/content/Sprite.h"
+#include "engine/content/TextAsset.h"
+#include "engine/content/ToolRunner.h"
