@@ -1,0 +1,115 @@
+// ParticleSystem: emits and moves particles; the renderer draws them from particles().
+//
+//   ps->Play();            // this system and the ones on its children (withChildren)
+//   ps->Stop();            // no new particles; those alive live out their lifetime
+//   ps->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+//   ps->Clear();  ps->Emit(20);  ps->isPlaying();
+//
+// Simulated once per frame in the late pass (after LateUpdate) with the frame's delta (scaled,
+// or unscaled with useUnscaledTime), by the ParticleWorld system. A cycle lasts `duration`:
+// bursts fire at their times within it and rateOverTime emits continuously; a looping system
+// starts the next cycle, another stops emitting and becomes stopped once its last particle
+// dies, then runs its stopAction (switch its object off, or destroy it).
+//
+// Particles are a contiguous array in simulation space: the system's own space (Local, moved
+// with the object; simulationToWorld() maps it) or World. Their current colour and size are
+// kept up to date each step. Random draws come from the system's own generator, seeded at each
+// Play from the ParticleWorld's sequence (or randomSeed), so effects never disturb the game's
+// random numbers and the same run repeats exactly.
+#pragma once
+
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Random.h"
+#include "engine/particles/ParticleModules.h"
+
+namespace engine {
+
+class ParticleWorld;
+
+struct Particle {
+    vec3 position{0.f};
+    vec3 velocity{0.f};
+    float rotation = 0.f;  // degrees about the view axis
+    float age = 0.f;
+    float lifetime = 1.f;
+    float startSize = 1.f;
+    float size = 1.f;      // current
+    Color startColor = Color::White();
+    Color color = Color::White();  // current
+};
+
+enum class ParticleSystemStopBehavior { StopEmittingAndClear, StopEmitting };
+
+class ParticleSystem : public Component {
+    ENGINE_COMPONENT(ParticleSystem)
+public:
+    ~ParticleSystem() override;
+
+    MainModule main;
+    EmissionModule emission;
+    ShapeModule shape;
+    ColorOverLifetimeModule colorOverLifetime;
+    SizeOverLifetimeModule sizeOverLifetime;
+    bool useAutoRandomSeed = true;
+    uint32_t randomSeed = 0;
+
+    void Play(bool withChildren = true);
+    void Stop(bool withChildren = true,
+              ParticleSystemStopBehavior behavior = ParticleSystemStopBehavior::StopEmitting);
+    void Pause(bool withChildren = true);
+    void Clear(bool withChildren = true);
+    // Emits `count` particles now, playing or not.
+    void Emit(int count);
+
+    bool isPlaying() const { return state_ == State::Playing; }
+    bool isPaused() const { return state_ == State::Paused; }
+    // Stopped and without particles.
+    bool isStopped() const { return state_ == State::Stopped; }
+    bool isEmitting() const;
+    // Seconds into the current cycle.
+    float time() const { return time_; }
+    int particleCount() const { return static_cast<int>(particles_.size()); }
+    const std::vector<Particle>& particles() const { return particles_; }
+    // Maps particle positions to world space (identity for World simulation).
+    glm::mat4 simulationToWorld() const;
+
+    // One step of `dt` seconds (the ParticleWorld calls it; tests may too).
+    void Simulate(float dt);
+
+    void Visit(Archive& a) override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    enum class State { Stopped, Playing, Stopping, Paused };
+    friend class ParticleWorld;
+
+    template <class Fn>
+    void ForTree(bool withChildren, Fn&& fn);
+    void PlaySelf();
+    void EmitOne();
+    void EmitBursts(float from, float to);
+    void FinishIfDone();
+    glm::mat4 EmitterMatrix() const;
+
+    std::vector<Particle> particles_;
+    State state_ = State::Stopped;
+    State pausedFrom_ = State::Stopped;
+    RandomGenerator rng_;
+    float time_ = 0.f;
+    float delayLeft_ = 0.f;
+    float rate_ = 0.f;  // rateOverTime drawn for this cycle
+    float emitCarry_ = 0.f;
+    bool cycleDone_ = false;  // a non-looping system past its duration
+    ParticleWorld* world_ = nullptr;
+    int index_ = -1;
+};
+
+}  // namespace engine

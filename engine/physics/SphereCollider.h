@@ -1,0 +1,19 @@
+// SphereCollider: a sphere of `radius` around `center`; the radius grows with the largest
+// component of the transform's world scale.
+#pragma once
+
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+class SphereCollider : public Collider {
+    ENGINE_COMPONENT(SphereCollider)
+public:
+    vec3 center{0.f};
+    float radius = 0.5f;
+
+    WorldShape ComputeWorldShape() const override;
+    void Visit(Archive& a) override;
+};
+
+}  // namespace engine

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/testing/World.h"
+
+using namespace engine;
+
+namespace {
+
+class BodyFixture : public ::testing::Test {
+protected:
+    engine::testing::World world;
+    PhysicsWorld& physics() { return PhysicsWorld::Get(world.engine()); }
+
+    GameObject* FloorBox(vec3 center, vec3 size) {
+        GameObject* o = world.scene().CreateGameObject("Floor");
+        o->transform()->SetPosition(center);
+        o->AddComponent<BoxCollider>()->size = size;
+        return o;
+    }
+    Rigidbody* Ball(vec3 at, float radius = 0.25f, float mass = 1.f) {
+        GameObject* o = world.scene().CreateGameObject("Ball");
+        o->transform()->SetPosition(at);
+        o->AddComponent<SphereCollider>()->radius = radius;
+        auto* rb = o->AddComponent<Rigidbody>();
+        rb->SetMass(mass);
+        return rb;
+    }
+    void Simulate(float seconds) {
+        const float dt = world.engine().time().fixedDeltaTime;
+        for (int i = 0, n = static_cast<int>(std::lround(seconds / dt)); i < n; ++i) physics().Step(dt);
+    }
+};
+
+}  // namespace
+
+TEST_F(BodyFixture, ImpulseChangesVelocityByImpulseOverMass) {
+    struct Case {
+        float mass;
+        ForceMode mode;
+        vec3 push;
+        vec3 velocity;
+    };
+    const Case cases[] = {
+        {1.f, ForceMode::Impulse, {0, 8, 2}, {0, 8, 2}},
+        {3.f, ForceMode::Impulse, {0, 9, 3}, {0, 3, 1}},
+        {3.f, ForceMode::VelocityChange, {0, 9, 3}, {0, 9, 3}},
+        {2.f, ForceMode::Force, {0, 9, 3}, {0, 0, 0}},  // a force waits for the next step
+    };
+    for (const Case& c : cases) {
+        Rigidbody* rb = Ball({0, 10, 0}, 0.25f, c.mass);
+        rb->AddForce(c.push, c.mode);
+        EXPECT_EQ(rb->velocity(), c.velocity) << "mass " << c.mass;
+    }
+    Rigidbody* kinematic = Ball({0, 10, 0});
+    kinematic->isKinematic = true;
+    kinematic->AddForce({0, 8, 2}, ForceMode::Impulse);
+    EXPECT_EQ(kinematic->velocity(), vec3(0.f));
+}
+
+TEST_F(BodyFixture, ForceActsOverOneStepAndGravityPullsDown) {
+    Rigidbody* rb = Ball({0, 100, 0}, 0.25f, 2.f);
+    rb->useGravity = false;
+    rb->AddForce({0, 0, 100}, ForceMode::Force);  // 50 units/s^2 for one step of 0.02 s
+    physics().Step(0.02f);
+    EXPECT_NEAR(rb->velocity().z, 1.f, 1e-5f);
+    physics().Step(0.02f);
+    EXPECT_NEAR(rb->velocity().z, 1.f, 1e-5f);  // the force was used up
+
+    Rigidbody* falling = Ball({5, 100, 0});
+    Simulate(1.f);
+    EXPECT_NEAR(falling->velocity().y, -9.81f, 1e-3f);
+    // Semi-implicit Euler over 50 steps: 0.5 g t^2 plus half a step's worth.
+    EXPECT_NEAR(falling->position().y, 100.f - 0.5f * 9.81f * (1.f + 0.02f), 1e-2f);
+}
+
+TEST_F(BodyFixture, DroppedSphereComesToRestOnTheTopFace) {
+    FloorBox({0, -0.5f, 0}, {4, 1, 4});  // top face at y = 0
+    Rigidbody* rb = Ball({0, 3, 0}, 0.25f);
+    float lowest = 10.f;
+    bool bounced = false;
+    float previous = rb->position().y;
+    const float dt = world.engine().time().fixedDeltaTime;
+    for (int i = 0; i < 250; ++i) {
+        physics().Step(dt);
+        float y = rb->position().y;
+        lowest = std::min(lowest, y);
+        if (y > previous + 1e-4f && y > 0.3f) bounced = true;
+        previous = y;
+    }
+    EXPECT_TRUE(bounced) << "the default material gives a small bounce";
+    EXPECT_GT(lowest, 0.25f - 0.02f) << "never sank into the floor";
+    EXPECT_NEAR(rb->position().y, 0.25f, 0.01f);
+    EXPECT_NEAR(rb->position().x, 0.f, 1e-4f);
+    EXPECT_LT(glm::length(rb->velocity()), 0.05f);
+    EXPECT_TRUE(rb->IsSleeping());
+}
+
+TEST_F(BodyFixture, FastSphereDoesNotPassThroughAThinFloor) {
+    FloorBox({0, -0.05f, 0}, {10, 0.1f, 10});
+    Rigidbody* rb = Ball({0, 2, 0}, 0.1f);
+    rb->SetVelocity({0, -60, 0});  // 1.2 units per step, ten times the floor's thickness
+    Simulate(1.f);
+    EXPECT_GT(rb->position().y, 0.05f);
+}
+
+TEST_F(BodyFixture, SphereRollsDownASlopeAndTurns) {
+    GameObject* slope = FloorBox({0, 0, 0}, {4, 0.2f, 40});
+    slope->transform()->SetRotation(Euler(20, 0, 0));  // +z end lower
+    Rigidbody* rb = Ball({0, 0.5f, 0}, 0.25f);
+    rb->GetComponent<SphereCollider>()->material.bounciness = 0.f;
+    Simulate(1.5f);
+    EXPECT_GT(rb->position().z, 2.f);
+    EXPECT_LT(rb->position().y, 0.f);
+    // Rolling about +x (forward roll toward +z), with the contact point nearly still.
+    EXPECT_GT(rb->angularVelocity().x, 1.f);
+    vec3 n = slope->transform()->up();
+    vec3 contactVelocity = rb->velocity() + glm::cross(rb->angularVelocity(), -n * 0.25f);
+    EXPECT_LT(glm::length(contactVelocity), 0.2f);
+}
+
+TEST_F(BodyFixture, SphereRestsOnAMeshCollider) {
+    GameObject* floor = world.scene().CreateGameObject("MeshFloor");
+    floor->transform()->SetPosition({0, 1, 0});
+    floor->AddComponent<MeshCollider>()->SetTriangles({{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}},
+                                                      {0, 2, 1, 0, 3, 2});
+    Rigidbody* rb = Ball({1, 3, 1}, 0.25f);
+    Simulate(3.f);
+    EXPECT_NEAR(rb->position().y, 1.25f, 0.01f);
+}
+
+TEST_F(BodyFixture, SleepingSphereFallsWhenItsFloorGoes) {
+    GameObject* floor = FloorBox({0, -0.5f, 0}, {4, 1, 4});
+    Rigidbody* rb = Ball({0, 0.3f, 0});
+    Simulate(2.f);
+    ASSERT_TRUE(rb->IsSleeping());
+    floor->SetActive(false);
+    Simulate(0.5f);
+    EXPECT_FALSE(rb->IsSleeping());
+    EXPECT_LT(rb->position().y, -0.5f);
+}
+
+TEST_F(BodyFixture, SpheresPushEachOtherAndKinematicBodiesPush) {
+    FloorBox({0, -0.5f, 0}, {20, 1, 20});
+    Rigidbody* a = Ball({-2, 0.25f, 0});
+    Rigidbody* b = Ball({0, 0.25f, 0});
+    a->SetVelocity({5, 0, 0});
+    Simulate(1.f);
+    EXPECT_GT(b->position().x, 0.5f) << "the struck sphere moved on";
+    EXPECT_LT(a->position().x, b->position().x - 0.45f) << "they never overlapped";
+
+    GameObject* pusher = FloorBox({0, 0.5f, -3}, {2, 1, 1});
+    auto* kin = pusher->AddComponent<Rigidbody>();
+    kin->isKinematic = true;
+    Rigidbody* c = Ball({0, 0.25f, -1.5f});
+    const float dt = world.engine().time().fixedDeltaTime;
+    for (int i = 0; i < 50; ++i) {
+        kin->MovePosition(kin->position() + vec3(0, 0, 2.f * dt));
+        physics().Step(dt);
+    }
+    EXPECT_GT(c->position().z, kin->position().z + 0.5f + 0.2f) << "pushed ahead of the moving box";
+}
+
+TEST_F(BodyFixture, BadMassIsRefusedWithAWarning) {
+    Rigidbody* rb = Ball({0, 0, 0});
+    rb->SetMass(3.f);
+    rb->SetMass(0.f);
+    rb->SetMass(-1.f);
+    EXPECT_EQ(rb->mass(), 3.f);
+    EXPECT_TRUE(world.logs().Contains("mass 0 must be above 0", LogLevel::Warning));
+}
+
+TEST_F(BodyFixture, EngineStepsTheWorldInItsFixedSteps) {
+    FloorBox({0, -0.5f, 0}, {4, 1, 4});
+    Rigidbody* rb = Ball({0, 5, 0});
+    world.RunFor(0.5f);  // 30 frames of 1/60 s = 25 fixed steps
+    EXPECT_EQ(world.engine().time().fixedStepCount, 25);
+    EXPECT_NEAR(rb->velocity().y, -9.81f * 0.5f, 1e-3f);
+}

@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/testing/World.h"
+
+using namespace engine;
+
+namespace {
+
+// Records the trigger calls its object receives, as "enter:<other object>" / "exit:<...>".
+class TriggerLog : public Component {
+    ENGINE_COMPONENT(TriggerLog)
+public:
+    std::vector<std::string>* sink = nullptr;
+    void OnTriggerEnter(Collider& other) override { Note("enter:", other); }
+    void OnTriggerExit(Collider& other) override { Note("exit:", other); }
+
+private:
+    void Note(const char* what, Collider& other) {
+        sink->push_back(gameObject()->name() + " " + what + other.gameObject()->name());
+    }
+};
+
+// Destroys the trigger it enters and switches its own collider off.
+class Spender : public Component {
+    ENGINE_COMPONENT(Spender)
+public:
+    int enters = 0;
+    void OnTriggerEnter(Collider& other) override {
+        ++enters;
+        scene().DestroyImmediate(other.gameObject());
+        GetComponent<BoxCollider>()->SetEnabled(false);
+    }
+};
+
+// Moves its body one unit along +z in every FixedUpdate.
+class Runner : public Component {
+    ENGINE_COMPONENT(Runner)
+public:
+    void FixedUpdate() override {
+        auto* rb = GetComponent<Rigidbody>();
+        rb->SetPosition(rb->position() + vec3(0, 0, 1));
+    }
+};
+
+class TriggerFixture : public ::testing::Test {
+protected:
+    engine::testing::World world;
+    std::vector<std::string> calls;
+
+    GameObject* Trigger(const std::string& name, vec3 at, vec3 size = vec3(2.f)) {
+        GameObject* o = world.scene().CreateGameObject(name);
+        o->transform()->SetPosition(at);
+        auto* box = o->AddComponent<BoxCollider>();
+        box->size = size;
+        box->SetIsTrigger(true);
+        o->AddComponent<TriggerLog>()->sink = &calls;
+        return o;
+    }
+    // A kinematic body with a unit box collider, far from everything.
+    GameObject* Mover(const std::string& name) {
+        GameObject* o = world.scene().CreateGameObject(name);
+        o->transform()->SetPosition({0, 0, -50});
+        o->AddComponent<Rigidbody>()->isKinematic = true;
+        o->AddComponent<BoxCollider>();
+        o->AddComponent<TriggerLog>()->sink = &calls;
+        return o;
+    }
+    // Steps until the next physics step has run.
+    void StepPhysics() { world.Step(world.engine().time().fixedDeltaTime); }
+    size_t Count(const std::string& call) const { return static_cast<size_t>(std::count(calls.begin(), calls.end(), call)); }
+};
+
+}  // namespace
+
+TEST_F(TriggerFixture, KinematicBodyGetsOneEnterPerOverlapStart) {
+    Trigger("Gate", {0, 0, 10});
+    GameObject* player = Mover("Player");
+    StepPhysics();
+    EXPECT_TRUE(calls.empty());
+
+    player->GetComponent<Rigidbody>()->SetPosition({0, 0, 10});
+    for (int i = 0; i < 5; ++i) StepPhysics();  // stays inside: still one enter
+    EXPECT_EQ(Count("Player enter:Gate"), 1u);
+    EXPECT_EQ(Count("Gate enter:Player"), 1u);  // the trigger's own object hears it too
+
+    player->GetComponent<Rigidbody>()->SetPosition({0, 0, 20});
+    StepPhysics();
+    EXPECT_EQ(Count("Player exit:Gate"), 1u);
+    EXPECT_EQ(Count("Gate exit:Player"), 1u);
+
+    player->GetComponent<Rigidbody>()->SetPosition({0, 0, 10.5f});
+    StepPhysics();
+    EXPECT_EQ(Count("Player enter:Gate"), 2u);
+}
+
+TEST_F(TriggerFixture, DisabledColliderOrInactiveObjectMakesNoNewContacts) {
+    GameObject* gate = Trigger("Gate", {0, 0, 10});
+    GameObject* item = Trigger("Item", {0, 0, 20});
+    GameObject* player = Mover("Player");
+    auto* rb = player->GetComponent<Rigidbody>();
+
+    rb->SetPosition({0, 0, 10});
+    StepPhysics();
+    ASSERT_EQ(Count("Player enter:Gate"), 1u);
+
+    // Spent on first contact, as track objects are: no exit and no second enter.
+    gate->GetComponent<BoxCollider>()->SetEnabled(false);
+    StepPhysics();
+    rb->SetPosition({0, 0, -50});
+    StepPhysics();
+    rb->SetPosition({0, 0, 10});
+    StepPhysics();
+    EXPECT_EQ(Count("Player enter:Gate"), 1u);
+    EXPECT_EQ(Count("Player exit:Gate"), 0u);
+
+    item->SetActive(false);
+    rb->SetPosition({0, 0, 20});
+    StepPhysics();
+    EXPECT_EQ(Count("Player enter:Item"), 0u);
+
+    // The player's own collider switched off (a dead player) meets nothing either.
+    item->SetActive(true);
+    player->GetComponent<BoxCollider>()->SetEnabled(false);
+    StepPhysics();
+    EXPECT_EQ(Count("Player enter:Item"), 0u);
+
+    // Switched on again inside: a new overlap begins.
+    player->GetComponent<BoxCollider>()->SetEnabled(true);
+    StepPhysics();
+    EXPECT_EQ(Count("Player enter:Item"), 1u);
+}
+
+TEST_F(TriggerFixture, ColliderOnAChildReportsToItselfAndToTheBodyAbove) {
+    Trigger("Gate", {0, 0, 10});
+    GameObject* player = world.scene().CreateGameObject("Player");
+    player->transform()->SetPosition({0, 0, -50});
+    player->AddComponent<Rigidbody>()->isKinematic = true;
+    player->AddComponent<TriggerLog>()->sink = &calls;
+    GameObject* body = world.scene().CreateGameObject("Body", player);
+    body->AddComponent<SphereCollider>();
+    body->AddComponent<TriggerLog>()->sink = &calls;
+    GameObject* unrelated = world.scene().CreateGameObject("Tail", body);
+    unrelated->AddComponent<TriggerLog>()->sink = &calls;
+
+    player->GetComponent<Rigidbody>()->SetPosition({0, 0, 10});
+    StepPhysics();
+    EXPECT_EQ(Count("Player enter:Gate"), 1u);
+    EXPECT_EQ(Count("Body enter:Gate"), 1u);
+    EXPECT_EQ(Count("Tail enter:Gate"), 0u);  // below the collider: not its object, not the body's
+    EXPECT_EQ(Count("Gate enter:Body"), 1u);  // the trigger sees the collider, not the body
+}
+
+TEST_F(TriggerFixture, PairsNeedABodyAndCollidingLayers) {
+    Trigger("Gate", {0, 0, 10});
+    // Two static colliders (no body anywhere): never a contact.
+    GameObject* wall = world.scene().CreateGameObject("Wall");
+    wall->transform()->SetPosition({0, 0, 10});
+    wall->AddComponent<BoxCollider>();
+    wall->AddComponent<TriggerLog>()->sink = &calls;
+    StepPhysics();
+    EXPECT_TRUE(calls.empty());
+
+    GameObject* player = Mover("Player");
+    player->SetLayer(8);
+    Trigger("Item", {0, 0, 30})->SetLayer(9);
+    PhysicsWorld::Get(world.engine()).IgnoreLayerCollision(8, 9);
+    player->GetComponent<Rigidbody>()->SetPosition({0, 0, 30});
+    StepPhysics();
+    EXPECT_EQ(Count("Player enter:Item"), 0u);
+
+    PhysicsWorld::Get(world.engine()).IgnoreLayerCollision(8, 9, false);
+    StepPhysics();
+    EXPECT_EQ(Count("Player enter:Item"), 1u);
+}
+
+TEST_F(TriggerFixture, CallbacksThatDestroyOrDisableAreSafe) {
+    // The first handler to run destroys the trigger's object and switches the player's collider
+    // off; the other queued calls must neither crash nor reach a destroyed object.
+    Trigger("A", {0, 0, 10});
+    Trigger("B", {0, 0, 10.5f});
+    GameObject* player = Mover("Player");
+    auto* spender = player->AddComponent<Spender>();
+    player->GetComponent<Rigidbody>()->SetPosition({0, 0, 10});
+    StepPhysics();
+    EXPECT_EQ(spender->enters, 1);
+    StepPhysics();
+    EXPECT_EQ(spender->enters, 1);
+}
+
+TEST_F(TriggerFixture, MovedByFixedUpdateEntersInTheSameStep) {
+    // Movement in FixedUpdate comes before the simulation of the same step.
+    Trigger("Gate", {0, 0, 5}, {2, 2, 0.5f});
+    GameObject* player = Mover("Player");
+    player->transform()->SetPosition({0, 0, 0});
+    player->AddComponent<Runner>();
+    world.Step(0.f);  // start pass
+    int steps = 0;
+    while (Count("Player enter:Gate") == 0 && steps < 20) {
+        StepPhysics();
+        ++steps;
+    }
+    // z = 4 after 4 steps: the unit box [3.5, 4.5] touches the gate's [4.75, 5.25] only at z = 5.
+    EXPECT_EQ(player->transform()->position().z, 5.f);
+    EXPECT_EQ(Count("Player enter:Gate"), 1u);
+}
