@@ -1,0 +1,205 @@
+#include "engine/desktop/AppRunner.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+#include "engine/desktop/DesktopPlatform.h"
+#include "engine/desktop/FramePacer.h"
+#include "engine/desktop/GlWindow.h"
+#include "engine/desktop/Inspector.h"
+#include "engine/desktop/PngFile.h"
+#include "engine/graphics/GlBackend.h"
+#include "engine/graphics/RecordingBackend.h"
+#include "engine/graphics/RenderSystem.h"
+
+namespace engine {
+namespace {
+
+constexpr float kFixedFrame = 1.f / 60.f;
+
+}  // namespace
+
+AppRunner::AppRunner(std::string programName) : program_(std::move(programName)) {}
+
+int AppRunner::Parse(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::printf("usage: %s [options]\n%s%s", program_.c_str(), AppOptionsUsage(), extraUsage_.c_str());
+            return 0;
+        }
+    std::string error;
+    if (!ParseAppOptions(argc, argv, options_, rest_, error)) {
+        std::fprintf(stderr, "%s: %s\nusage: %s [options]\n%s%s", program_.c_str(), error.c_str(), program_.c_str(),
+                     AppOptionsUsage(), extraUsage_.c_str());
+        return 2;
+    }
+    Log::SetLevel(options_.logLevel);
+    return -1;
+}
+
+AppMode AppRunner::ChooseMode() const {
+    if (!options_.screenshot.empty()) return AppMode::Screenshot;
+    if (options_.headless) return AppMode::Headless;
+    return DisplayAvailable() ? AppMode::Window : AppMode::Headless;
+}
+
+std::unique_ptr<Engine> AppRunner::MakeEngine(std::unique_ptr<Platform> platform) {
+    std::error_code ec;
+    std::filesystem::create_directories(options_.dataDir, ec);
+    if (ec) Log::Warning(program_, ": cannot create the data directory ", options_.dataDir, ": ", ec.message());
+    EngineOptions engineOptions;
+    engineOptions.storePath = options_.dataDir + "/store.db";
+    engineOptions.seed = options_.seed;
+    return std::make_unique<Engine>(std::move(platform), engineOptions);
+}
+
+int AppRunner::Run(const Setup& setup) {
+    switch (ChooseMode()) {
+        case AppMode::Screenshot: return RunScreenshot(setup);
+        case AppMode::Window: return RunWindow(setup);
+        case AppMode::Headless: break;
+    }
+    return RunHeadless(setup);
+}
+
+int AppRunner::RunHeadless(const Setup& setup) {
+    auto platform = std::make_unique<HeadlessPlatform>(options_.dataDir, options_.size);
+    HeadlessPlatform& clock = *platform;
+    std::unique_ptr<Engine> engine = MakeEngine(std::move(platform));
+    RenderSystem& renderer = engine->AddSystem<RenderSystem>(std::make_unique<RecordingBackend>());
+    AppContext context{*engine, renderer, options_, rest_, AppMode::Headless};
+    if (!setup(context)) return 1;
+    const int frames = options_.frames >= 0 ? options_.frames : 600;
+    for (int f = 0; f < frames && !engine->quitRequested(); ++f) {
+        clock.AdvanceClock(kFixedFrame);
+        engine->Tick(kFixedFrame);
+    }
+    const FrameStats& s = renderer.stats();
+    Log::Info(program_, ": ", engine->time().frameCount, " frames headless; last frame ", s.drawCalls,
+              " draw calls, ", s.instances, " mesh copies, ", s.objects, " objects");
+    return 0;
+}
+
+int AppRunner::RunScreenshot(const Setup& setup) {
+    GlWindow window;
+    if (!window.Open({.title = program_, .size = options_.size, .visible = false, .resizable = false})) {
+        Log::Error(program_, ": --screenshot needs OpenGL: ", window.error());
+        return 1;
+    }
+    auto platform = std::make_unique<HeadlessPlatform>(options_.dataDir, options_.size);
+    HeadlessPlatform& clock = *platform;
+    std::unique_ptr<Engine> engine = MakeEngine(std::move(platform));
+    auto backend = std::make_unique<GlBackend>();
+    GlBackend& gl = *backend;
+    if (gl.failed()) return 1;
+    gl.SetOffscreenSize(options_.size);
+    RenderSystem& renderer = engine->AddSystem<RenderSystem>(std::move(backend));
+    AppContext context{*engine, renderer, options_, rest_, AppMode::Screenshot};
+    if (!setup(context)) return 1;
+
+    // Only the frame that is kept is drawn: the ones before would be thrown away. The frame
+    // drawn is the first whose game time reaches --at (or the last of --frames).
+    const double at = options_.at;
+    const int64_t frameLimit = options_.frames;
+    // A game that slows or stops time must still end: give up after a generous number of frames.
+    const int64_t safetyLimit = static_cast<int64_t>(std::ceil(at / kFixedFrame)) * 100 + 1000;
+    bool drawn = false;
+    while (!engine->quitRequested() && engine->time().frameCount < safetyLimit) {
+        const TimeState& t = engine->time();
+        const double next = t.time + static_cast<double>(kFixedFrame) * t.timeScale;
+        const bool last = next + 1e-6 >= at || (frameLimit >= 0 && t.frameCount + 1 >= frameLimit);
+        renderer.SetDrawing(last);
+        clock.AdvanceClock(kFixedFrame);
+        engine->Tick(kFixedFrame);
+        if (last) {
+            drawn = true;
+            break;
+        }
+    }
+    if (!drawn) {
+        // The game quit (or stopped time) first: keep what it shows now.
+        Log::Warning(program_, ": the game ended at ", engine->time().time, " s, before --at ", at,
+                     " s; the screenshot shows that moment");
+        renderer.SetDrawing(true);
+        renderer.Render();
+    }
+    RgbaImage image;
+    image.size = options_.size;
+    image.pixels = gl.ReadPixels(options_.size);
+    std::string error;
+    if (gl.failed() || !WritePng(options_.screenshot, image, error)) {
+        Log::Error(program_, ": ", gl.failed() ? "the GL backend failed" : error);
+        return 1;
+    }
+    const FrameStats& s = renderer.stats();
+    Log::Info(program_, ": wrote ", options_.screenshot, " (", options_.size.x, "x", options_.size.y, ") at ",
+              engine->time().time, " s of game time: ", s.drawCalls, " draw calls, ", s.instances,
+              " mesh copies on ", gl.rendererName());
+    return 0;
+}
+
+int AppRunner::RunWindow(const Setup& setup) {
+    GlWindow window;
+    if (!window.Open({.title = program_, .size = options_.size, .visible = true, .resizable = true})) {
+        Log::Warning(program_, ": no window (", window.error(), "); running headless");
+        return RunHeadless(setup);
+    }
+    // The loop paces frames itself to the engine's target frame rate.
+    window.SetSwapInterval(0);
+    auto platform = std::make_unique<DesktopPlatform>(window, options_.dataDir);
+    DesktopPlatform& desktop = *platform;
+    std::unique_ptr<Engine> engine = MakeEngine(std::move(platform));
+    auto backend = std::make_unique<GlBackend>();
+    if (backend->failed()) return 1;
+    RenderSystem& renderer = engine->AddSystem<RenderSystem>(std::move(backend));
+    AppContext context{*engine, renderer, options_, rest_, AppMode::Window};
+    if (!setup(context)) return 1;
+
+    Inspector inspector(window);
+    FramePacer pacer;
+    bool wasPaused = false;
+    double lastFrameSeconds = 0;
+    int frames = 0;
+    while (!engine->quitRequested() && !desktop.quitRequested()) {
+        if (options_.frames >= 0 && frames >= options_.frames) break;
+        desktop.Pump([&](const SDL_Event& e) { return inspector.ProcessEvent(e); });
+        if (desktop.paused()) {
+            // Minimised or in the background: no ticks, no drawing, and no catch-up later.
+            if (!wasPaused) engine->store().Save();
+            wasPaused = true;
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
+        if (wasPaused) pacer.Resume();
+        wasPaused = false;
+
+        pacer.SetTargetFrameRate(engine->targetFrameRate());
+        const double frameStart = desktop.RealTime();
+        const double dt = pacer.BeginFrame(frameStart);
+        if (inspector.gamePaused()) {
+            if (inspector.TakeStep()) {
+                engine->Tick(kFixedFrame);
+            } else {
+                renderer.Render();  // keep the frozen frame on screen under the inspector
+            }
+        } else {
+            engine->Tick(static_cast<float>(dt));
+        }
+        inspector.Draw(*engine, renderer, lastFrameSeconds);
+        window.Swap();
+        ++frames;
+        lastFrameSeconds = desktop.RealTime() - frameStart;
+
+        double wait = pacer.SecondsUntilNextFrame(desktop.RealTime());
+        // SDL_Delay sleeps whole milliseconds and may oversleep by one: sleep short, then yield.
+        if (wait > 0.002) SDL_Delay(static_cast<Uint32>((wait - 0.001) * 1000.0));
+        while (pacer.SecondsUntilNextFrame(desktop.RealTime()) > 0) SDL_Delay(0);
+    }
+    return 0;
+}
+
+}  // namespace engine

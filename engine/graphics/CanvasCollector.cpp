@@ -1,0 +1,131 @@
+// Draws the screen-space UI: the graphics of every root Canvas in the UI system's order
+// (canvases by sortingOrder, each in hierarchy order, later siblings on top), as overlay
+// triangles in screen pixels. Consecutive graphics with the same texture share a draw; texts
+// take their glyphs from the shared GlyphAtlas.
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/graphics/AssetViews.h"
+#include "engine/graphics/GlyphAtlas.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RawImage.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+
+namespace engine {
+namespace {
+
+class CanvasCollector final : public DrawCollector {
+public:
+    bool Accepts(const Component& c) const override { return dynamic_cast<const Canvas*>(&c) != nullptr; }
+    bool OwnsSubtree() const override { return true; }
+
+    // Canvases are only noted here: the UI is drawn after the walk, in the UI system's order.
+    void Collect(Component&, DrawGather&) override { seenCanvas_ = true; }
+
+    void Finish(DrawGather& gather) override {
+        if (!seenCanvas_) return;
+        seenCanvas_ = false;
+        // The UI system's order (canvases by sorting order, each depth first) is also the order
+        // pointer hits are tried in, reversed: what is drawn on top takes the press.
+        graphics_.clear();
+        UISystem::Current().CollectGraphics(graphics_);
+        for (Graphic* graphic : graphics_)
+            if (graphic->isActiveAndEnabled()) Draw(*graphic, gather);
+    }
+
+private:
+    void Draw(Graphic& graphic, DrawGather& gather) {
+        mesh_.clear();
+        graphic.BuildScreenMesh(mesh_);
+        if (mesh_.size() < 3) return;
+        int material = -1;
+        if (auto* text = dynamic_cast<Text*>(&graphic)) {
+            material = PlaceGlyphs(*text, gather);
+            if (material < 0) return;
+        } else {
+            material = MaterialFor(graphic, gather);
+        }
+        const uint32_t n = static_cast<uint32_t>(mesh_.size() - mesh_.size() % 3);
+        indices_.resize(n);
+        for (uint32_t i = 0; i < n; ++i) indices_[i] = i;
+        Vertex* v = gather.AddOverlay(material, n, indices_.data(), n);
+        for (uint32_t i = 0; i < n; ++i) {
+            v[i].position = glm::vec3(mesh_[i].position, 0.f);
+            v[i].normal = glm::vec3(0.f, 0.f, -1.f);
+            v[i].uv = mesh_[i].uv;
+            v[i].color = mesh_[i].color.vec4();
+        }
+    }
+
+    // Points each glyph quad's uvs (0..1) at the glyph in the atlas, rasterised at the size it
+    // has on screen so text stays sharp at any canvas scale. Returns the text material, or -1.
+    int PlaceGlyphs(const Text& text, DrawGather& gather) {
+        const Font* font = text.font.Get();
+        GlyphAtlas* atlas = gather.glyphs;
+        const auto& glyphs = text.layout().glyphs;
+        if (!font || !atlas || mesh_.size() != glyphs.size() * 6) return -1;
+        const Canvas* canvas = text.canvas();
+        const float scale = canvas ? canvas->scaleFactor() : 1.f;
+        const float pixels = static_cast<float>(text.effectiveFontSize()) * scale;
+        size_t kept = 0;
+        for (size_t g = 0; g < glyphs.size(); ++g) {
+            const GlyphAtlas::Entry& e = atlas->Glyph(*font, glyphs[g].codePoint, pixels);
+            if (!e.present) continue;
+            for (size_t k = 0; k < 6; ++k) {
+                UIVertex v = mesh_[g * 6 + k];
+                v.uv = e.uvMin + v.uv * (e.uvMax - e.uvMin);
+                mesh_[kept++] = v;
+            }
+        }
+        mesh_.resize(kept);
+        if (kept == 0) return -1;
+        MaterialView m;
+        m.key = kTextMaterialKey;
+        m.lit = false;
+        m.castsShadow = false;
+        m.blend = BlendMode::Alpha;
+        m.texture = gather.AddTexture(atlas->view());
+        return gather.AddMaterial(m);
+    }
+
+    // Vertex colours carry the graphic's colour; the material only picks the texture.
+    int MaterialFor(const Graphic& graphic, DrawGather& gather) {
+        MaterialView m;
+        m.lit = false;
+        m.castsShadow = false;
+        m.blend = BlendMode::Alpha;
+        m.key = kUiMaterialKey;
+        const Sprite* sprite = nullptr;
+        if (auto* image = dynamic_cast<const Image*>(&graphic)) sprite = image->sprite.Get();
+        if (auto* raw = dynamic_cast<const RawImage*>(&graphic)) sprite = raw->texture.Get();
+        if (sprite) {
+            int texture = AddSpriteTexture(gather, sprite);
+            if (texture >= 0) {
+                m.texture = texture;
+                m.key = kUiMaterialKey ^ (gather.list().textures[size_t(texture)].key << 4);
+            }
+        }
+        return gather.AddMaterial(m);
+    }
+
+    static constexpr uint64_t kUiMaterialKey = 0x5549000000000003ull;
+    static constexpr uint64_t kTextMaterialKey = 0x5549000000000005ull;
+    bool seenCanvas_ = false;
+    std::vector<Graphic*> graphics_;
+    UIMesh mesh_;
+    std::vector<uint32_t> indices_;
+};
+
+}  // namespace
+
+std::unique_ptr<DrawCollector> MakeCanvasCollector() { return std::make_unique<CanvasCollector>(); }
+
+}  // namespace engine
+

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "engine/content/Resources.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/RecordingBackend.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/particles/ParticleSystem.h"
+#include "engine/render/TextMesh.h"
+#include "engine/render/render.h"
+#include "engine/testing/World.h"
+
+namespace engine {
+namespace {
+
+class LabelsAndParticlesTest : public ::testing::Test {
+protected:
+    testing::World world;
+    RenderSystem* renderer = nullptr;
+    RecordingBackend* recording = nullptr;
+
+    void SetUp() override {
+        Resources::Attach(world.engine());
+        auto backend = std::make_unique<RecordingBackend>();
+        recording = backend.get();
+        renderer = &world.engine().AddSystem<RenderSystem>(std::move(backend));
+        GameObject* cam = world.scene().CreateGameObject("Camera");
+        cam->AddComponent<Camera>();
+        cam->transform()->SetPosition({0, 3, -10});
+    }
+
+    TextMesh* Label(const char* text, vec3 at) {
+        GameObject* o = world.scene().CreateGameObject("Label");
+        o->transform()->SetPosition(at);
+        auto* label = o->AddComponent<TextMesh>();
+        label->font = AssetRef<Font>("Fonts/DejaVuSans");
+        label->SetText(text);
+        label->anchor = TextAnchor::MiddleCenter;
+        return label;
+    }
+
+    std::vector<RecordedDraw> Draws(DrawPhase phase) const {
+        std::vector<RecordedDraw> out;
+        for (const RecordedDraw& d : recording->draws())
+            if (d.phase == phase && !d.shadow) out.push_back(d);
+        return out;
+    }
+};
+
+TEST_F(LabelsAndParticlesTest, SixtyLabelsOfOneFontAreOneDraw) {
+    for (int i = 0; i < 60; ++i) Label(i % 3 == 0 ? "x2" : (i % 3 == 1 ? "\xC3\xB7" "3" : "+10"), {float(i % 6) - 3.f, 1.f, float(i)});
+    world.Step();
+    EXPECT_EQ(renderer->stats().labels, 60u);
+    auto labels = Draws(DrawPhase::Transparent);
+    ASSERT_EQ(labels.size(), 1u);
+    // Two glyph quads per label ("x2", "÷3") or three ("+10"), two triangles each.
+    EXPECT_EQ(labels[0].indices, (20u * 2 + 20u * 2 + 20u * 3) * 6u);
+}
+
+TEST_F(LabelsAndParticlesTest, ALabelWithoutAFontOrTextDrawsNothing) {
+    Label("", {0, 1, 5});
+    Label("x2", {0, 1, 5})->font.Reset();
+    world.Step();
+    EXPECT_EQ(renderer->stats().labels, 0u);
+    EXPECT_TRUE(Draws(DrawPhase::Transparent).empty());
+}
+
+TEST_F(LabelsAndParticlesTest, ParticlesDrawLastAsQuadsFacingTheCamera) {
+    GameObject* o = world.scene().CreateGameObject("Sparks");
+    o->transform()->SetPosition({0, 1, 5});
+    auto* sparks = o->AddComponent<ParticleSystem>();
+    sparks->main.startSpeed = FloatRange{0.f};
+    sparks->main.playOnAwake = false;
+    sparks->Emit(25);
+    Label("x2", {0, 1, 8});
+    world.Step();
+    ASSERT_EQ(sparks->particleCount(), 25);
+    EXPECT_EQ(renderer->stats().particles, 25u);
+    const auto& draws = recording->draws();
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(draws.back().phase, DrawPhase::Particles);
+    EXPECT_EQ(draws.back().indices, 25u * 6u);  // one draw for the system's quads
+    // Every quad faces the camera: its corners lie in a plane across the view.
+    const DrawList& list = renderer->drawList();
+    const Batch& b = list.batches.back();
+    for (uint32_t i = b.firstIndex; i < b.firstIndex + b.indexCount; ++i)
+        EXPECT_NEAR(list.vertices[list.indices[i]].normal.z, -1.f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace engine

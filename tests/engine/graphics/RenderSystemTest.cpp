@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/content/Resources.h"
+#include "engine/graphics/Camera.h"
+#include "engine/graphics/Light.h"
+#include "engine/graphics/RecordingBackend.h"
+#include "engine/graphics/RenderSystem.h"
+#include "engine/render/render.h"
+#include "engine/testing/World.h"
+
+namespace engine {
+namespace {
+
+AssetRef<Material> MakeMaterial(Color color, bool transparent = false) {
+    auto m = std::make_unique<Material>();
+    m->color = color;
+    m->transparent = transparent;
+    return AssetRef<Material>::Adopt(std::move(m));
+}
+
+class RenderSystemTest : public ::testing::Test {
+protected:
+    testing::World world;
+    RenderSystem* renderer = nullptr;
+    RecordingBackend* recording = nullptr;
+    Camera* camera = nullptr;
+
+    void SetUp() override {
+        Resources::Attach(world.engine());
+        auto backend = std::make_unique<RecordingBackend>();
+        recording = backend.get();
+        renderer = &world.engine().AddSystem<RenderSystem>(std::move(backend));
+        GameObject* cam = world.scene().CreateGameObject("Camera");
+        cam->SetTag("MainCamera");
+        camera = cam->AddComponent<Camera>();
+        cam->transform()->SetPosition({0, 10, -20});
+        cam->transform()->SetEulerAngles({20, 0, 0});
+    }
+
+    GameObject* Sphere(vec3 at, const AssetRef<Material>& material, ParentArg parent = nullptr) {
+        GameObject* o = CreatePrimitive(world.scene(), PrimitiveType::Sphere, parent);
+        o->transform()->SetPosition(at);
+        o->GetComponent<MeshRenderer>()->SetMaterial(material);
+        return o;
+    }
+
+    std::vector<RecordedDraw> MainDraws() const {
+        std::vector<RecordedDraw> out;
+        for (const RecordedDraw& d : recording->draws())
+            if (!d.shadow) out.push_back(d);
+        return out;
+    }
+};
+
+TEST_F(RenderSystemTest, ThreeThousandSpheresOfTwoMaterialsTakeAHandfulOfDrawCalls) {
+    AssetRef<Material> red = MakeMaterial({1, 0, 0, 1}), blue = MakeMaterial({0, 0, 1, 1});
+    GameObject* herd = world.scene().CreateGameObject("Herd");
+    for (int i = 0; i < 3000; ++i)
+        Sphere({float(i % 30) * 0.3f - 4.5f, 0.5f, float(i / 30) * 0.3f}, i % 2 ? red : blue, herd);
+    world.Step();
+
+    const FrameStats& s = renderer->stats();
+    EXPECT_EQ(s.instances, 3000u);
+    EXPECT_EQ(s.spheres, 3000u);
+    // One draw per material, and one more each into the shadow map.
+    EXPECT_LE(s.drawCalls, 4u);
+    auto main = MainDraws();
+    ASSERT_EQ(main.size(), 2u);
+    EXPECT_EQ(main[0].instances + main[1].instances, 3000u);
+    EXPECT_EQ(main[0].instances, 1500u);
+    EXPECT_NE(main[0].materialKey, main[1].materialKey);
+    EXPECT_EQ(main[0].meshKey, main[1].meshKey);
+}
+
+TEST_F(RenderSystemTest, LeavesOutWhatTheCameraCannotSee) {
+    AssetRef<Material> red = MakeMaterial({1, 0, 0, 1});
+    Sphere({0, 0, 10}, red);                         // in view
+    Sphere({0, 0, -60}, red);                        // behind the camera
+    Sphere({400, 0, 10}, red);                       // far to the side
+    GameObject* hidden = Sphere({1, 0, 10}, red);    // in view, on a layer the camera skips
+    hidden->SetLayer(5);
+    camera->cullingMask = ~(1 << 5);
+    GameObject* inactive = Sphere({-1, 0, 10}, red);
+    inactive->SetActive(false);
+    GameObject* disabled = Sphere({2, 0, 10}, red);
+    disabled->GetComponent<MeshRenderer>()->SetEnabled(false);
+    world.Step();
+
+    EXPECT_EQ(renderer->stats().instances, 1u);
+    EXPECT_EQ(renderer->stats().culled, 2u);
+}
+
+TEST_F(RenderSystemTest, DrawsOpaqueFirstThenTransparentFromBackToFront) {
+    AssetRef<Material> glassA = MakeMaterial({1, 1, 1, 0.5f}, true), glassB = MakeMaterial({1, 0, 1, 0.5f}, true);
+    AssetRef<Material> solid = MakeMaterial({0, 1, 0, 1});
+    Sphere({0, 0, 5}, glassA);   // near
+    Sphere({0, 0, 30}, glassB);  // far
+    Sphere({0, 0, 15}, glassA);  // middle
+    Sphere({3, 0, 15}, solid);
+    world.Step();
+
+    // The two copies of glassA end up next to each other in depth order: one draw.
+    auto main = MainDraws();
+    ASSERT_EQ(main.size(), 3u);
+    EXPECT_EQ(main[0].phase, DrawPhase::Opaque);
+    EXPECT_EQ(main[1].phase, DrawPhase::Transparent);
+    EXPECT_EQ(main[2].phase, DrawPhase::Transparent);
+    EXPECT_EQ(main[2].instances, 2u);
+    const DrawList& list = renderer->drawList();
+    std::vector<float> depths;
+    for (const Batch& b : list.batches)
+        if (b.phase == DrawPhase::Transparent)
+            for (uint32_t k = 0; k < b.instanceCount; ++k) depths.push_back(list.instances[b.firstInstance + k].model[3].z);
+    EXPECT_EQ(depths, (std::vector<float>{30.f, 15.f, 5.f}));
+    // Transparent copies never go into the shadow map.
+    for (const RecordedDraw& d : recording->draws()) {
+        if (d.shadow) {
+            EXPECT_EQ(d.phase, DrawPhase::Opaque);
+        }
+    }
+}
+
+TEST_F(RenderSystemTest, CamerasDrawInOrderOfDepthIntoTheirRectangles) {
+    GameObject* second = world.scene().CreateGameObject("Overlay camera");
+    Camera* top = second->AddComponent<Camera>();
+    top->depth = 5.f;
+    top->rect = {0.f, 0.5f, 1.f, 0.5f};
+    top->clearFlags = CameraClearFlags::Depth;
+    camera->depth = -1.f;
+    world.Step();
+
+    const DrawList& list = renderer->drawList();
+    ASSERT_EQ(list.passes.size(), 2u);
+    EXPECT_EQ(list.passes[0].viewport, glm::ivec4(0, 0, 540, 960));
+    EXPECT_TRUE(list.passes[0].clearColor);
+    EXPECT_EQ(list.passes[1].viewport, glm::ivec4(0, 480, 540, 480));
+    EXPECT_FALSE(list.passes[1].clearColor);
+    EXPECT_TRUE(list.passes[1].clearDepth);
+}
+
+TEST_F(RenderSystemTest, TheSceneLightSetsSunAmbientAndShadows) {
+    GameObject* sun = world.scene().CreateGameObject("Sun");
+    Light* light = sun->AddComponent<Light>();
+    sun->transform()->SetEulerAngles({90, 0, 0});  // straight down
+    light->color = {1, 0.5f, 0.25f, 1};
+    light->intensity = 2.f;
+    light->ambientColor = {0.1f, 0.2f, 0.3f, 1};
+    light->shadowStrength = 0.f;
+    Sphere({0, 0, 10}, MakeMaterial({1, 1, 1, 1}));
+    world.Step();
+
+    const DrawPass& pass = renderer->drawList().passes.at(0);
+    EXPECT_NEAR(pass.light.direction.y, -1.f, 1e-5f);
+    EXPECT_NEAR(pass.light.color.r, 2.f, 1e-5f);
+    EXPECT_NEAR(pass.light.color.b, 0.5f, 1e-5f);
+    EXPECT_NEAR(pass.light.ambient.g, 0.2f, 1e-5f);
+    // No shadow map without shadow strength.
+    EXPECT_EQ(renderer->stats().shadowDrawCalls, 0u);
+    light->shadowStrength = 0.5f;
+    world.Step();
+    EXPECT_EQ(renderer->stats().shadowDrawCalls, 1u);
+}
+
+TEST_F(RenderSystemTest, WithoutACameraTheFrameIsClearedToBlack) {
+    camera->gameObject()->SetActive(false);
+    Sphere({0, 0, 10}, MakeMaterial({1, 1, 1, 1}));
+    world.Step();
+    const DrawList& list = renderer->drawList();
+    ASSERT_EQ(list.passes.size(), 1u);
+    EXPECT_EQ(list.passes[0].batchCount, 0u);
+    EXPECT_EQ(list.passes[0].clearValue, glm::vec4(0, 0, 0, 1));
+    EXPECT_EQ(renderer->stats().drawCalls, 0u);
+}
+
+TEST_F(RenderSystemTest, ASteadyFrameReusesTheDrawListsStorage) {
+    AssetRef<Material> red = MakeMaterial({1, 0, 0, 1});
+    for (int i = 0; i < 200; ++i) Sphere({float(i % 20) - 10.f, 0, float(i / 20) + 5.f}, red);
+    world.RunFrames(3);
+    const Instance* before = renderer->drawList().instances.data();
+    size_t capacity = renderer->drawList().instances.capacity();
+    world.RunFrames(3);
+    EXPECT_EQ(renderer->drawList().instances.data(), before);
+    EXPECT_EQ(renderer->drawList().instances.capacity(), capacity);
+}
+
+}  // namespace
+}  // namespace engine
