@@ -1,0 +1,44 @@
+#include "game/sdk/LocalConfiguration.h"
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/content/PropertyList.h"
+#include "engine/core/Log.h"
+
+namespace Vexolin::HyperCasual {
+
+nlohmann::json LocalConfiguration::Parse(const std::string& bytes, const std::string& where) {
+    std::string error;
+    auto list = engine::PropertyList::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
+    if (!list) {
+        engine::Log::Error("Zephkit :: LoadConfiguration :: ", where, ": ", error.empty() ? "not a property list" : error,
+                           "; configuration is empty");
+        return nullptr;
+    }
+    if (!list->root().is_object()) {
+        engine::Log::Error("Zephkit :: LoadConfiguration :: ", where, ": not a dictionary; configuration is empty");
+        return nullptr;
+    }
+    return list->root();
+}
+
+nlohmann::json LocalConfiguration::Load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        engine::Log::Error("Zephkit :: LoadConfiguration :: cannot read ", path, "; configuration is empty");
+        return nullptr;
+    }
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return Parse(bytes, path);
+}
+
+std::string LocalConfiguration::TextOf(const nlohmann::json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
+    if (value.is_null()) return "";
+    return value.dump();
+}
+
+}  // namespace Vexolin::HyperCasual

@@ -1,0 +1,33 @@
+// SdkApp: how a program wires the publisher layer's desktop stand-ins.
+//
+//   SdkAppOptions sdk;
+//   for (...) if (ParseSdkArgument(argc, argv, i, sdk, problem)) continue; ...
+//   Engine engine(...);
+//   InstallSdk(sdk);          // before the first frame; then the game calls StartZephkit()
+//
+// Arguments: --events (analytics events and user properties as JSON lines on stdout, besides
+// the file in the data directory), --sdk-settings FILE (sandbox settings instead of
+// content/Sdk/SandboxSettings.json), --ad-config FILE (the local configuration property list
+// instead of content/Android/AndroidConfiguration.plist).
+#pragma once
+
+#include <string>
+
+namespace Vexolin::HyperCasual {
+
+struct SdkAppOptions {
+    bool eventsOnStdout = false;
+    std::string settingsFile;       // empty: the content folder's
+    std::string configurationFile;  // empty: the content folder's
+};
+
+// True when argv[i] is one of the options above (i then points at its last word). A missing
+// value gives true with `problem` set.
+bool ParseSdkArgument(int argc, char** argv, int& i, SdkAppOptions& options, std::string& problem);
+// The usage line's part for these options.
+const char* SdkArgumentsUsage();
+
+// Makes the environment for the current engine and applies the options.
+void InstallSdk(const SdkAppOptions& options);
+
+}  // namespace Vexolin::HyperCasual

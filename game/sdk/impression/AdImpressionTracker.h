@@ -1,0 +1,93 @@
+// AdImpressionTracker: receives every paid ad impression from the ads provider, completes it
+// with the identifying fields, keeps it in a persistent queue and posts the queue one record at
+// a time to the publisher's impression-data endpoint; also keeps the lifetime ad revenue and
+// sends each revenue-threshold event once per installation.
+//
+//   tracker = providerObject->child("AdImpressionTracker")->AddComponent<AdImpressionTracker>();
+//   tracker->Initialize();                                   // right after creating it
+//   tracker->TrackImpression(sdkFields, "IronSource", 0.012);
+//
+// Saved in the key-value store: "MP_IMP_LIST" (the queue, a JSON array of objects; deleted when
+// empty), "HC_LIFETIME_REVENUE" (decimal text) and "event_<name>_tracked" (1 once sent). A
+// record leaves the queue only after an HTTP 200, whatever the body says; anything else retries
+// the same record after 1, 8, 27, 64 ... seconds of game time. Saved values that cannot be read
+// are kept under "<key>_UNREADABLE" (with an error line) instead of being overwritten.
+//
+// The endpoint base (scheme and host, e.g. "https://impressions.example.com") comes from
+// settings().endpointBase when set (the app's --impression-endpoint), else from the local
+// configuration's "impression_endpoint". Without one the queue is kept and nothing is sent (said
+// once in the log). Posts go through the engine's HttpClient, one at a time, in queue order.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+#include "engine/net/HttpResponse.h"
+
+namespace Vexolin::HyperCasual {
+
+class AdImpressionTracker : public engine::Component {
+    ENGINE_COMPONENT(AdImpressionTracker)
+public:
+    static constexpr const char* kObjectName = "AdImpressionTracker";
+    static constexpr const char* ServerVersion = "v1";
+    static constexpr const char* kQueueKey = "MP_IMP_LIST";
+    static constexpr const char* kLifetimeRevenueKey = "HC_LIFETIME_REVENUE";
+    static constexpr const char* kEndpointParameter = "impression_endpoint";
+
+    // Per engine (the app sets them before the layer starts; tests at will).
+    struct Settings {
+        std::optional<std::string> endpointBase;  // wins over the local configuration
+        float requestTimeoutSeconds = 30.f;
+        size_t maxResponseBytes = 64 * 1024;
+        std::string caFile;  // a private CA for the endpoint's certificate; empty: the system's
+    };
+    static Settings& settings();
+
+    // The queue: records not yet accepted by the server (JSON objects).
+    nlohmann::json impressionList = nlohmann::json::array();
+    float failCount = 0;
+    bool impressionSending = false;
+    const std::vector<double> revenueFloors{0.1, 0.2, 0.3, 0.4, 0.5, 1.0, 2.0};
+    int actualFloor = 0;
+    double lifetimeRevenue = 0;
+
+    void Initialize();
+    // impressionDict: the SDK's own fields (a JSON object), passed through; null is ignored.
+    void TrackImpression(const nlohmann::json& impressionDict, const std::string& adMediation,
+                         std::optional<double> revenue);
+    // Counts one more failed post and answers the wait before the next: failCount cubed.
+    float TimeForNextRetry();
+    void SerializeImpressions(const nlohmann::json& list, bool forceSave);
+
+    // The current endpoint base ("" when none) and the two paths built on it.
+    static std::string EndpointBase();
+    static std::string MoPubServerApi();
+    static std::string IronSourceServerApi();
+    // The once-only analytics event: sent when "event_<name>_tracked" is not yet set.
+    static void SendOnceOnlyEvent(const std::string& name);
+    // The threshold event's name: "ad_revenue_over_0_1" for 0.1.
+    static std::string ThresholdEventName(double threshold);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void LoadLifetimeRevenue();
+    void LoadQueue();
+    void StartSending();
+    bool CanSend();
+    engine::Routine SendingImpressionData();
+    void ReadServerResponse(const engine::HttpResponse& response);
+
+    bool initialized_ = false;
+    bool reportedNoEndpoint_ = false;
+    bool reportedBadEndpoint_ = false;
+    bool reportedNoClient_ = false;
+};
+
+}  // namespace Vexolin::HyperCasual
