@@ -1,0 +1,195 @@
+#include "game/ads/AdManager.h"
+
+#include <algorithm>
+
+#include "engine/content/Archive.h"
+#include "engine/core/Log.h"
+#include "game/finale/ScoreMultiplierInfo.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/ScenePlan.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerInfo.h"
+#include "game/progress/DataController.h"
+#include "game/sdk/Zephkit.h"
+#include "game/sdk/bridge/NativeValue.h"
+#include "game/sdk/remoteconfig/FirebaseRemoteConfig.h"
+#include "game/util/WholeNumber.h"
+
+using Vexolin::HyperCasual::FirebaseRemoteConfig;
+using Vexolin::HyperCasual::Zephkit;
+
+namespace {
+constexpr int kAnalyticsNumberedStageLimit = 20;
+
+int ReadWholeNumber(const char* key, int fallback) {
+    int value = fallback;
+    return ParseWholeNumber(FirebaseRemoteConfig::GetValueForKey(key), value) ? value : fallback;
+}
+}  // namespace
+
+// ---- start-up and remote values --------------------------------------------------------------------
+
+void AdManager::InitializeAdManager() {
+    Zephkit::StartZephkit();
+    RegisterFirebaseConfigs();
+    StopRoutine(adTimerRoutine_);
+    adTimerRoutine_ = StartRoutine(AdTimerRoutine());
+}
+
+void AdManager::RegisterFirebaseConfigs() {
+    INTERSTITIAL_AD_TIME_INTERVAL = ReadWholeNumber("INTERSTITIAL_AD_TIME_INTERVAL", 30);
+    INTERSTITIAL_AD_FREQUENCY_INTERVAL = ReadWholeNumber("INTERSTITIAL_AD_FREQUENCY_INTERVAL", 1);
+    INTERSTITIAL_AD_INTERVAL_DEPENDENCY =
+        FirebaseRemoteConfig::GetValueForKey("INTERSTITIAL_AD_INTERVAL_DEPENDENCY") == "AND" ? "AND" : "OR";
+
+    const std::string firstShow = FirebaseRemoteConfig::GetValueForKey("INTERSTITIAL_FIRST_SHOW_AT_PLACEMENT");
+    engine::Log::Info("첫판광고 시작타이밍 from server : ", firstShow);
+    int placement = 1;
+    INTERSTITIAL_FIRST_SHOW_AT_PLACEMENT = ParseWholeNumber(firstShow, placement) ? placement : 1;
+
+    int fullGauge = 3;
+    if (ParseWholeNumber(FirebaseRemoteConfig::GetValueForKey("RV_FULLGAUGE_LEVEL_INTERVAL"), fullGauge)) {
+        RV_FULLGAUGE_LEVEL_INTERVAL = fullGauge;
+        engine::Log::Info("오 서버로부터 갱신됨 : RV_FULLGAUGE_LEVEL_INTERVAL : ", fullGauge);
+    } else {
+        RV_FULLGAUGE_LEVEL_INTERVAL = 3;
+        engine::Log::Info("RV_FULLGAUGE_LEVEL_INTERVAL : ", 3);
+    }
+
+    nowAdMode = INTERSTITIAL_AD_INTERVAL_DEPENDENCY == "AND" ? AdMode::TimerAndFrequencyMode : AdMode::TimerOrFrequencyMode;
+}
+
+// ---- pacing ----------------------------------------------------------------------------------------
+
+bool AdManager::AdEssentialCondition() const {
+    GameManager* gm = GameManager::Instance();
+    ScenePlan* plan = gm ? gm->nowScenePlan.Get() : nullptr;
+    if (!plan) return false;
+    bool available = std::find(adAvailableSceneNames.begin(), adAvailableSceneNames.end(), plan->sceneName) !=
+                     adAvailableSceneNames.end();
+    return available && isStageOver_FIRST_SHOW_AT_PLACEMENT;
+}
+
+bool AdManager::IsProperInterstitalFrequency() const {
+    return INTERSTITIAL_AD_FREQUENCY_INTERVAL != 0 && adFrequencyStack % INTERSTITIAL_AD_FREQUENCY_INTERVAL == 0;
+}
+
+void AdManager::CheckAndShowInterstitial() {
+    if (!AdEssentialCondition()) {
+        engine::Log::Info("씬에 따른 광고 필수조건 탈락");
+        return;
+    }
+    if (!IsProperInterstitalFrequency()) return;
+    if (nowAdMode == AdMode::TimerAndFrequencyMode) {
+        if (!isInterstitialReady) return;
+        engine::Log::Info("TimerAndFrequencyMode 광고 재생!");
+    } else {
+        engine::Log::Info("TimerOrFrequencyMode 광고 재생! FrequencyMode에 걸렸다.");
+    }
+    isInterstitialReady = false;
+    adTimer = 0;
+    ShowInterstitial();
+}
+
+engine::Routine AdManager::AdTimerRoutine() {
+    for (;;) {
+        co_await engine::WaitForSeconds(1.f);
+        if (adTimer % 5 == 0) {
+            ShowBanner();
+            RegisterFirebaseConfigs();
+        }
+        ++adTimer;
+        if (AdEssentialCondition() && adTimer >= INTERSTITIAL_AD_TIME_INTERVAL) {
+            if (nowAdMode == AdMode::TimerAndFrequencyMode) {
+                isInterstitialReady = true;
+            } else {
+                isInterstitialReady = false;
+                adTimer = 0;
+                ShowInterstitial();
+            }
+        }
+    }
+}
+
+void AdManager::Referesh_IsStageIndexOverThan_FIRST_SHOW_AT_PLACEMENT() {
+    DataController* data = DataController::Instance();
+    isStageOver_FIRST_SHOW_AT_PLACEMENT = data && data->StageIndex_LOCAL() >= INTERSTITIAL_FIRST_SHOW_AT_PLACEMENT;
+}
+
+// ---- analytics -------------------------------------------------------------------------------------
+
+void AdManager::SendProperAnalytics(SceneName sceneName) {
+    DataController* data = DataController::Instance();
+    if (!data) return;
+    const int stage = data->StageIndex_LOCAL();
+    const std::string stageText = std::to_string(stage);
+    switch (sceneName) {
+        case SceneName::Initialize:
+            if (stage == 0) SendEvent("tutorial_started", {{"step", "Game Control Tutorial"}});
+            if (stage == 1) SendEvent("tutorial_completed", {{"step", "Game Control Tutorial"}});
+            break;
+        case SceneName::Main: {
+            if (stage < kAnalyticsNumberedStageLimit) SendEvent("level_" + stageText + "_start");
+            const int attempt = data->StageAttemptCount_Local();
+            SendEvent("level_start", {{"level_id", stageText}, {"attempt", std::to_string(attempt)}});
+            engine::Log::Info("level_id", stage, "/attempt", attempt);
+            break;
+        }
+        case SceneName::LevelClear: {
+            if (stage < kAnalyticsNumberedStageLimit) SendEvent("level_" + stageText + "_end");
+            std::string distance;
+            if (PlayerController* pc = PlayerController::Instance())
+                if (PlayerInfo* player = pc->nowPlayerInfo.Get())
+                    if (ScoreMultiplierInfo* reached = player->resultScoreMultiplierInfo.Get())
+                        distance = std::to_string(reached->thisIndex);
+            // "result" names the animal's grade and type, which need the animal roster.
+            SendEvent("level_end", {{"result", ""},
+                                    {"attempt", std::to_string(data->StageAttemptCount_Local())},
+                                    {"new_highscore", ""},
+                                    {"level_id", stageText},
+                                    {"ads_watched_to_continue", ""},
+                                    {"result_range", ""},
+                                    {"distance", distance}});
+            break;
+        }
+        default: break;
+    }
+}
+
+void AdManager::OnVideoSuccess() {
+    engine::Log::Warning("AdManager: a rewarded video was watched, but the animal roster that grants its reward is not part of the game yet");
+}
+
+// ---- the facade --------------------------------------------------------------------------------------
+
+void AdManager::ShowBanner() { Zephkit::ShowBanner(); }
+void AdManager::ShowInterstitial() { Zephkit::ShowInterstitial("default"); }
+void AdManager::ShowRewardedVideo() { Zephkit::ShowRewarded("default"); }
+void AdManager::SendEvent(const std::string& name) { SendEvent(name, {}); }
+void AdManager::SendEvent(const std::string& name, const std::vector<std::pair<std::string, std::string>>& parameters) {
+    Vexolin::HyperCasual::EventParameters params;
+    std::string line = "AdManager: event " + name;
+    for (const auto& [key, value] : parameters) {
+        params.Add(key, value);
+        line += " " + key + "=" + value;
+    }
+    engine::Log::Info(line);
+    if (params.empty())
+        Zephkit::SendEvent(name);
+    else
+        Zephkit::SendEvent(name, params);
+}
+
+void AdManager::Visit(engine::Archive& a) {
+    a.Field("adAvailableSceneNames", adAvailableSceneNames);
+    a.Field("INTERSTITIAL_AD_TIME_INTERVAL", INTERSTITIAL_AD_TIME_INTERVAL);
+    a.Field("INTERSTITIAL_AD_FREQUENCY_INTERVAL", INTERSTITIAL_AD_FREQUENCY_INTERVAL);
+    a.Field("INTERSTITIAL_AD_INTERVAL_DEPENDENCY", INTERSTITIAL_AD_INTERVAL_DEPENDENCY);
+    a.Field("INTERSTITIAL_FIRST_SHOW_AT_PLACEMENT", INTERSTITIAL_FIRST_SHOW_AT_PLACEMENT);
+    a.Field("RV_FULLGAUGE_LEVEL_INTERVAL", RV_FULLGAUGE_LEVEL_INTERVAL);
+    a.Field("adFrequencyStack", adFrequencyStack);
+    a.Field("adTimer", adTimer);
+    a.Field("isStageOver_FIRST_SHOW_AT_PLACEMENT", isStageOver_FIRST_SHOW_AT_PLACEMENT);
+    a.Enum("nowAdMode", nowAdMode);
+    a.Field("isInterstitialReady", isInterstitialReady);
+}

@@ -1,0 +1,40 @@
+#include "game/finale/ScoreMultiplierInfo.h"
+
+#include <charconv>
+
+#include "engine/content/Archive.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/stage/BlockBottomInfo.h"
+
+BlockBottomInfo* ScoreMultiplierInfo::ThisBlockBottomInfo() const { return GetComponent<BlockBottomInfo>(); }
+
+void ScoreMultiplierInfo::InitializeScoreMultiplier(int _thisIndex, int _totalCount,
+                                                    engine::AssetRef<engine::Material> _blockMatOn) {
+    thisIndex = _thisIndex;
+    totalCount = _totalCount;
+    targetMultiplyCoeff = static_cast<float>(_thisIndex + 1);
+    blockMatOn = std::move(_blockMatOn);
+    isOn = false;
+}
+
+std::string ScoreMultiplierInfo::LabelText() const {
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, targetMultiplyCoeff);
+    return "x" + (ec == std::errc() ? std::string(buffer, end) : std::string("?"));
+}
+
+void ScoreMultiplierInfo::SetBlockOn() {
+    if (isOn) return;
+    isOn = true;
+    if (BlockBottomInfo* block = ThisBlockBottomInfo())
+        if (engine::MeshRenderer* floor = block->bottom.Get(); floor && !blockMatOn.empty()) floor->SetMaterial(blockMatOn);
+}
+
+void ScoreMultiplierInfo::Visit(engine::Archive& a) {
+    a.Field("isOn", isOn);
+    a.Field("thisIndex", thisIndex);
+    a.Field("totalCount", totalCount);
+    a.Field("targetMultiplyCoeff", targetMultiplyCoeff);
+    a.Field("blockMatOn", blockMatOn);
+}

@@ -1,0 +1,60 @@
+#include "game/flow/GameSession.h"
+
+#include "engine/content/Resources.h"
+#include "engine/content/SceneManager.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "game/flow/GameComponents.h"
+#include "game/flow/StageReport.h"
+#include "game/player/AutoPlayer.h"
+#include "game/util/WholeNumber.h"
+
+bool ParseGameArguments(const std::vector<std::string>& args, GameOptions& options, std::vector<std::string>& rest,
+                        std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--stages") {
+            int n = 0;
+            if (i + 1 >= args.size() || !ParseWholeNumber(args[i + 1], n) || n < 1) {
+                error = "--stages needs a whole number of stages, 1 or more";
+                return false;
+            }
+            options.stages = n;
+            ++i;
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    return true;
+}
+
+const char* GameArgumentsUsage() {
+    return "  --autoplay            a built-in player presses and steers\n"
+           "  --stages N            end after N finished stages (one JSON line each on stdout)\n";
+}
+
+bool GameSession::Start(engine::Engine& engine, const GameOptions& options, LineSink stageLines) {
+    RegisterGameComponents();
+    engine::Resources::Attach(engine);
+    if (!engine::SceneManager::LoadScene(options.sceneName)) {
+        engine::Log::Error("stampede: the game scene \"", options.sceneName, "\" could not be loaded");
+        return false;
+    }
+    // Made after the load, which replaces every object of the running scene.
+    engine::GameObject* session = engine.scene().CreateGameObject("GameSession");
+    auto* report = session->AddComponent<StageReport>();
+    report->stopAfterStages = options.stages;
+    report->stageTimeLimit = options.stages > 0 ? options.stageTimeLimit : 0.f;
+    report->onStageFinished = [this, sink = std::move(stageLines)](const StageResult& result) {
+        ++finishedStages_;
+        if (sink) sink(result.ToJson());
+    };
+    report->onTimedOut = [this] { timedOut_ = true; };
+    if (options.autoplay) session->AddComponent<AutoPlayer>();
+    return true;
+}
+

@@ -1,0 +1,51 @@
+// GameSession: how a program runs the game: registers the game's components, loads the game
+// scene "SampleScene" into the engine's running scene, and adds the stage report (one line per
+// finished stage) and, when asked, the built-in player.
+//
+//   GameOptions options;
+//   if (!ParseGameArguments(args, options, rest, error)) ...
+//   GameSession session;
+//   session.Start(engine, options, [](const std::string& line) { std::puts(line.c_str()); });
+//   ... tick the engine until it quits ...
+//   if (session.timedOut()) ...            // no stage finished within the time limit
+//
+// Game arguments: --autoplay, --stages N (quit after N finished stages).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+struct GameOptions {
+    bool autoplay = false;
+    int stages = 0;  // 0: play on until the program is closed
+    // Game seconds without a finished stage after which a run with a stage limit is stuck.
+    float stageTimeLimit = 600.f;
+    std::string sceneName = "SampleScene";
+};
+
+// Takes the game's own arguments out of `args`; the others go to `rest` in order. False with a
+// message naming the bad argument.
+bool ParseGameArguments(const std::vector<std::string>& args, GameOptions& options, std::vector<std::string>& rest,
+                        std::string& error);
+const char* GameArgumentsUsage();
+
+class GameSession {
+public:
+    using LineSink = std::function<void(const std::string&)>;
+
+    // False (logged) when the scene cannot be loaded.
+    bool Start(engine::Engine& engine, const GameOptions& options, LineSink stageLines);
+
+    // Both outlive the engine, so a program can read them after its loop.
+    bool timedOut() const { return timedOut_; }
+    int finishedStages() const { return finishedStages_; }
+
+private:
+    bool timedOut_ = false;
+    int finishedStages_ = 0;
+};

@@ -1,0 +1,80 @@
+#include "game/flow/StageReport.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+#include "game/flow/GameManager.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerInfo.h"
+#include "game/progress/DataController.h"
+
+std::string StageResult::ToJson() const {
+    nlohmann::ordered_json line;
+    line["stage"] = stage;
+    line["result"] = cleared ? "clear" : "fail";
+    line["attempt"] = attempt;
+    line["diamondsWon"] = diamondsWon;
+    line["diamondsTotal"] = diamondsTotal;
+    return line.dump();
+}
+
+void StageReport::Start() {
+    lastProgressTime_ = engine::Time::State().time;
+    Subscribe();
+}
+
+void StageReport::Update() {
+    if (!subscribedTo_) Subscribe();
+    if (stageTimeLimit > 0.f && !timedOut && engine::Time::State().time - lastProgressTime_ > stageTimeLimit) {
+        engine::Log::Error("StageReport: no stage finished in ", stageTimeLimit, " s of game time; the run is stuck");
+        timedOut = true;
+        if (onTimedOut) onTimedOut();
+        engine::Engine::Current().Quit();
+    }
+}
+
+void StageReport::Subscribe() {
+    // Quietly: the game scene may not be there yet, and Instance() would log every frame.
+    GameManager* gm = scene().FindObjectOfType<GameManager>();
+    if (!gm) return;
+    gm->OnSceneEntered += engine::Event<SceneName>::Handler::Keyed(this, [this](SceneName s) { OnSceneEntered(s); });
+    subscribedTo_ = gm;
+}
+
+void StageReport::OnDestroy() {
+    if (GameManager* gm = subscribedTo_.Get())
+        gm->OnSceneEntered -= engine::Event<SceneName>::Handler::Keyed(this, [](SceneName) {});
+}
+
+void StageReport::OnSceneEntered(SceneName s) {
+    DataController* data = DataController::Instance();
+    if (!data) return;
+    switch (s) {
+        case SceneName::Main:
+            current_ = {};
+            current_.stage = data->StageIndex_LOCAL();
+            current_.attempt = data->StageAttemptCount_Local();
+            stageStarted_ = true;
+            break;
+        case SceneName::LevelFail:
+        case SceneName::RewardScreen: {
+            if (!stageStarted_) return;
+            stageStarted_ = false;
+            current_.cleared = s == SceneName::RewardScreen;
+            current_.diamondsWon = 0;
+            if (current_.cleared)
+                if (PlayerController* pc = PlayerController::Instance())
+                    if (PlayerInfo* player = pc->nowPlayerInfo.Get()) current_.diamondsWon = player->finalDiamondAmount;
+            current_.diamondsTotal = data->Diamond_Local();
+            ++finishedStages;
+            lastProgressTime_ = engine::Time::State().time;
+            if (onStageFinished) onStageFinished(current_);
+            if (stopAfterStages > 0 && finishedStages >= stopAfterStages) engine::Engine::Current().Quit();
+            break;
+        }
+        default: break;
+    }
+}

@@ -1,0 +1,57 @@
+// StageReport: watches the scene machine and reports every finished stage: a LevelFail, or a
+// LevelClear once its diamonds were claimed (the RewardScreen is entered). The report is what
+// the headless run prints, one JSON line per stage.
+//
+//   auto* report = object->AddComponent<StageReport>();
+//   report->onStageFinished = [](const StageResult& r) { std::puts(r.ToJson().c_str()); };
+//
+// It subscribes to GameManager::OnSceneEntered at its first frame (or as soon as a GameManager
+// exists), so add it with the game scene, before the first Main scene.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "game/flow/SceneName.h"
+
+class GameManager;
+
+struct StageResult {
+    int stage = 0;          // the saved stage index the stage was played at
+    bool cleared = false;
+    int attempt = 1;        // the attempt count of that stage when it started
+    int diamondsWon = 0;    // the multiplier reward claimed (0 for a lost stage)
+    int diamondsTotal = 0;  // the saved total after the stage
+
+    // {"stage":0,"result":"clear","attempt":1,"diamondsWon":34,"diamondsTotal":34}
+    std::string ToJson() const;
+};
+
+class StageReport : public engine::Component {
+    ENGINE_COMPONENT(StageReport)
+public:
+    std::function<void(const StageResult&)> onStageFinished;
+    // Called once when the run is found stuck (see stageTimeLimit).
+    std::function<void()> onTimedOut;
+    int finishedStages = 0;
+    // Asks the engine to quit once this many stages finished (0 or less: never).
+    int stopAfterStages = 0;
+    // A run in which no stage finishes for this many seconds of game time is stuck: it is logged
+    // and the engine asked to quit, with timedOut set (0 or less: no limit).
+    float stageTimeLimit = 0.f;
+    bool timedOut = false;
+
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void Subscribe();
+    void OnSceneEntered(SceneName scene);
+    engine::Ref<GameManager> subscribedTo_;
+    StageResult current_;
+    bool stageStarted_ = false;
+    double lastProgressTime_ = 0.0;
+};

@@ -1,0 +1,29 @@
+#include "game/player/ItemInfo.h"
+
+#include "engine/content/Archive.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "game/player/LayerManager.h"
+#include "game/util/StaticMethod.h"
+
+void ItemInfo::InitializeItemInfo() {
+    if (engine::GameObject* skin = skinMesh.Get()) StaticMethod::CustomSetActive(skin, true);
+    if (LayerManager* layers = LayerManager::Instance())
+        gameObject()->SetLayer(StaticMethod::ToLayer(layers->collidedWithPlayerOnly));
+    if (auto* collider = GetComponent<engine::Collider>()) collider->SetIsTrigger(true);
+}
+
+void ItemInfo::WhenCollidedWithPlayer() {
+    if (isDestroyed) return;
+    isDestroyed = true;
+    if (auto* collider = GetComponent<engine::Collider>()) collider->SetEnabled(false);
+    if (skinInvisibleAfterColliding)
+        if (engine::GameObject* skin = skinMesh.Get()) StaticMethod::CustomSetActive(skin, false);
+}
+
+void ItemInfo::Visit(engine::Archive& a) {
+    a.Field("isDestroyed", isDestroyed);
+    a.Enum("thisItemTypeName", thisItemTypeName);
+    a.Field("skinMesh", skinMesh);
+    a.Field("skinInvisibleAfterColliding", skinInvisibleAfterColliding);
+}

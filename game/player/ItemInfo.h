@@ -1,0 +1,27 @@
+// ItemInfo: a score adder, score subtractor or diamond on the track. Stage assembly initializes
+// it once; the player's trigger handling takes it (WhenCollidedWithPlayer) and applies its effect.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "game/player/ItemTypeName.h"
+
+namespace engine {
+class GameObject;
+}
+
+class ItemInfo : public engine::Component {
+    ENGINE_COMPONENT(ItemInfo)
+public:
+    bool isDestroyed = false;
+    ItemTypeName thisItemTypeName = ItemTypeName::ScoreAdder;
+    engine::Ref<engine::GameObject> skinMesh;
+    bool skinInvisibleAfterColliding = true;
+
+    // Shows the model, puts the item on the player-only layer and makes its collider a trigger.
+    void InitializeItemInfo();
+    // Once: marks it taken, switches its collider off and hides the model when asked to.
+    void WhenCollidedWithPlayer();
+
+    void Visit(engine::Archive& a) override;
+};

@@ -1,0 +1,97 @@
+#include "game/player/MathGateInfo.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "engine/content/Archive.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/TextMesh.h"
+#include "game/player/LayerManager.h"
+#include "game/util/StaticMethod.h"
+
+namespace {
+int TruncateToInt(float value) {
+    // Float-to-int conversion of an out-of-range value is undefined; the game means "as far as
+    // the score goes".
+    if (value >= 2147483520.f) return std::numeric_limits<int>::max();
+    if (value <= -2147483648.f) return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+int ClampToInt(long long v) {
+    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+std::string ShortestFloat(float v) {
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return ec == std::errc() ? std::string(buffer, end) : std::string("?");
+}
+}  // namespace
+
+int MathGateInfo::RecalculatedScore(int beforeScore) const {
+    switch (gateTypeName) {
+        case MathGateTypeName::Add:
+            return ClampToInt(static_cast<long long>(beforeScore) + TruncateToInt(coeffNumber));
+        case MathGateTypeName::Substract:
+            return ClampToInt(static_cast<long long>(beforeScore) - TruncateToInt(coeffNumber));
+        case MathGateTypeName::Multiply:
+            return TruncateToInt(coeffNumber * static_cast<float>(beforeScore));
+        case MathGateTypeName::Divide: {
+            float q = static_cast<float>(beforeScore) / coeffNumber;
+            if (std::isnan(q) || coeffNumber == 0.f) {
+                engine::Log::Error("MathGateInfo ", transform()->Path(),
+                                   ": coeffNumber is 0 on a Divide gate; the score is left as it was");
+                return beforeScore;
+            }
+            return TruncateToInt(q);
+        }
+    }
+    return beforeScore;
+}
+
+std::string MathGateInfo::LabelText() const {
+    const char* sign = " ";
+    switch (gateTypeName) {
+        case MathGateTypeName::Add: sign = "+"; break;
+        case MathGateTypeName::Substract: sign = "-"; break;
+        case MathGateTypeName::Multiply: sign = "x"; break;
+        case MathGateTypeName::Divide: sign = "\xc3\xb7"; break;  // ÷ in UTF-8
+    }
+    return sign + ShortestFloat(coeffNumber);
+}
+
+void MathGateInfo::Refresh() {
+    if (engine::TextMesh* label = displayerText.Get()) label->SetText(LabelText());
+}
+
+void MathGateInfo::InitializeMathGateInfo() {
+    if (LayerManager* layers = LayerManager::Instance())
+        gameObject()->SetLayer(StaticMethod::ToLayer(layers->collidedWithPlayerOnly));
+    if (auto* collider = GetComponent<engine::Collider>()) collider->SetEnabled(true);
+    if (engine::TextMesh* label = displayerText.Get()) label->gameObject()->SetActive(true);
+    Refresh();
+    if (engine::GameObject* plate = transparentPlate.Get()) StaticMethod::CustomSetActive(plate, true);
+}
+
+void MathGateInfo::WhenCollidedWithPlayer() {
+    if (isDestroyed) return;
+    isDestroyed = true;
+    if (auto* collider = GetComponent<engine::Collider>()) collider->SetEnabled(false);
+    if (engine::TextMesh* label = displayerText.Get()) label->gameObject()->SetActive(false);
+    if (engine::GameObject* plate = transparentPlate.Get()) StaticMethod::CustomSetActive(plate, false);
+}
+
+void MathGateInfo::Visit(engine::Archive& a) {
+    a.Field("isDestroyed", isDestroyed);
+    a.Field("displayerText", displayerText);
+    a.Field("transparentPlate", transparentPlate);
+    a.Enum("gateTypeName", gateTypeName);
+    a.Field("coeffNumber", coeffNumber);
+}

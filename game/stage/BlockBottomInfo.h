@@ -1,0 +1,68 @@
+// BlockBottomInfo: one floor piece of the track (start, pattern, goal line, end, after-end and
+// multiplier blocks). Every measure comes from the world bounds of its floor mesh `bottom`.
+// The track runs along +z: RuntimeAttachWithPreviousBlock puts a block at the far end of the one
+// before it.
+//
+// At creation (Awake) the block takes PlayerController::Instance() and moves its tree to the
+// block-bottom layer. Designer commands that build the floor itself (BakeBottom, ArrangeBottom,
+// AllSpawnersSpawn) belong to stage assembly.
+#pragma once
+
+#include <vector>
+
+#include "engine/content/Prefab.h"
+#include "engine/core/Component.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Bounds.h"
+
+namespace engine {
+class MeshRenderer;
+class Transform;
+}  // namespace engine
+class PlayerController;
+class Spawner;
+
+class BlockBottomInfo : public engine::Component {
+    ENGINE_COMPONENT(BlockBottomInfo)
+public:
+    engine::Ref<PlayerController> playerController;
+    bool isCustomBlock = false;
+    engine::PrefabRef<> customBlockFBX;
+    int blockScaleX = 6;    // 0..10
+    int blockScaleY = 2;    // 0..100
+    int blockScaleZ = 10;   // 0..1000
+    float blockScaleMultiplyFactor = 1.2f;  // on the width only
+    engine::Ref<engine::MeshRenderer> bottom;
+    engine::Ref<engine::Transform> sideWallsParent;
+    int blockIndex = 0;
+    int blockTotalCount = 0;
+
+    // World bounds of `bottom` (a zero box at the block when it has none: a content error,
+    // logged once per block).
+    engine::Bounds MeshBounds() const;
+    engine::vec3 MeshMax() const { return MeshBounds().max(); }
+    engine::vec3 MeshMin() const { return MeshBounds().min(); }
+    engine::vec3 MeshCenter() const { return MeshBounds().center; }
+    // The middle of the floor's top face.
+    engine::vec3 CenterTop() const;
+    float MeshLength() const;
+    bool IsFirstBlock() const { return blockIndex == 0; }
+    bool IsLastBlock() const { return blockIndex + 1 == blockTotalCount; }
+    // The current player's progress over this block, as a fraction.
+    float PlayerPosPerone() const;
+    // Every Spawner on the block's active descendants, nearest (smallest world z) first.
+    std::vector<Spawner*> SortedSpawners() const;
+
+    // Block-bottom layer, attached behind `previousBlock` (the world origin without one), and
+    // the two numbers stored.
+    void RuntimeInitializeBlockInfo(BlockBottomInfo* previousBlock, int blockIndex, int blockTotalCount);
+    void RuntimeAttachWithPreviousBlock(BlockBottomInfo* previousBlock);
+
+    void Awake() override;
+    void Visit(engine::Archive& a) override;
+
+private:
+    void PutOnBlockBottomLayer();
+    mutable bool reportedNoBottom_ = false;
+};

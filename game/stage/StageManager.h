@@ -1,0 +1,89 @@
+// StageManager: which pattern plan a stage uses, and the building of its track.
+//
+// Stage lookup: StageBlockList() is UAManager's test track when isTestStage is on, otherwise
+// patternPlans[StageIndex_LOCAL mod count]. ConsistStageRoutine() builds that track under
+// stageEnv during the Main scene's loading step: start block, the pattern blocks with their
+// spawned objects, goal line, end block, after-end block and the multiplier row; in the next
+// frame the player. The Initialize scene empties stageEnv and notImportantEnvs again.
+//
+// Designer commands (stampede-tool): RandomSelectPatternPlans, and PatternPlan's
+// RandomSelectPatternPlan on one plan.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/content/AssetRef.h"
+#include "engine/content/Prefab.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/routine/Routine.h"
+#include "game/stage/PatternPlan.h"
+#include "game/stage/SpawnType.h"
+#include "game/util/SingleInstance.h"
+
+namespace engine {
+class Material;
+class Transform;
+}  // namespace engine
+class BlockBottomInfo;
+class PlayerController;
+class ScoreMultiplierInfo;
+class UIManager;
+
+class StageManager : public engine::Component, public SingleInstance<StageManager> {
+    ENGINE_COMPONENT(StageManager)
+public:
+    static constexpr int kScoreMultiplierCount = 120;
+
+    // ---- stage selection ----
+    std::vector<PatternPlan> patternPlans;  // entry 0 is the tutorial
+    int blockCountPerPatternPlan = 5;
+    std::string folderName = "StageBlock";
+
+    // ---- stage assembly ----
+    engine::Ref<PlayerController> playerController;
+    engine::Ref<UIManager> uiManager;
+    std::vector<SpawnType> spawnTypes;
+    engine::Ref<engine::Transform> stageEnv;
+    engine::Ref<engine::Transform> notImportantEnvs;
+    engine::PrefabRef<> sideWallPrefab;
+    engine::AssetRef<engine::Material> blockBottomMat;
+    engine::AssetRef<engine::Material> sideWallMat;
+    engine::PrefabRef<BlockBottomInfo> startBlockBottomPrefab;
+    engine::PrefabRef<BlockBottomInfo> goalLineBottomPrefab;
+    engine::PrefabRef<BlockBottomInfo> endBlockBottomPrefab;
+    engine::PrefabRef<BlockBottomInfo> afterEndBottomPrefab;
+    engine::PrefabRef<ScoreMultiplierInfo> scoreMultiplierInfoPrefab;
+    std::vector<engine::AssetRef<engine::Material>> scoreMultiplierMats;
+    engine::PrefabRef<> fakeScoreMultiplierPrefab;
+
+    engine::Ref<BlockBottomInfo> nowStartBlockBottomInfo;
+    engine::Ref<BlockBottomInfo> nowEndBlockBottomInfo;
+    engine::Ref<BlockBottomInfo> nowAfterEndBottomPrefab;
+    std::vector<engine::Ref<BlockBottomInfo>> nowBlockBottomInfos;
+    std::vector<engine::Ref<ScoreMultiplierInfo>> nowScoreMultiplierInfos;
+
+    // The block templates of the current stage (see the header comment). Empty, with an error
+    // line, when there are no pattern plans.
+    std::vector<engine::PrefabRef<BlockBottomInfo>> StageBlockList() const;
+    // The pattern plan index the current stage uses (-1 with the test track or no plans).
+    int StagePatternIndex() const;
+
+    engine::Routine ConsistStageRoutine();
+    void ClearAllStageEnvs();
+    const SpawnType* GetSpawnType(SpawnTypeName name) const;
+
+    // `wantIntCount` distinct integers of 0 .. rangeMaxLength - 1 in random order. `rangeMin`
+    // takes no part. Asking for more than there are logs "ERROR : Impossible logic" and gives
+    // all of them.
+    std::vector<int> GetRandomInt_NotOverlap(int wantIntCount, int rangeMin, int rangeMaxLength) const;
+
+    // Designer command: redraws plans 1..last until each scores 5u <= best < 10u (u the
+    // standard score unit), at most 502 draws each. False when a folder had nothing to draw.
+    bool RandomSelectPatternPlans(int standardScoreUnit);
+    bool RandomSelectPatternPlans();
+
+    void Awake() override;
+    void Visit(engine::Archive& a) override;
+};

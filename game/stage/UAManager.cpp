@@ -1,0 +1,18 @@
+#include "game/stage/UAManager.h"
+
+#include "engine/content/Archive.h"
+#include "game/flow/GameManager.h"
+
+void UAManager::Awake() {
+    gameManager = GameManager::Instance();
+    isTestStage = false;
+    useTestAnimal = false;
+}
+
+void UAManager::Visit(engine::Archive& a) {
+    a.Field("gameManager", gameManager);
+    a.Field("isTestStage", isTestStage);
+    a.Field("testStageBlockBottomList", testStageBlockBottomList);
+    a.Field("useTestAnimal", useTestAnimal);
+    a.Field("testAnimalInfos", testAnimalInfos);
+}

@@ -1,0 +1,29 @@
+// SimpleAnimParent: drives every SimpleAnim of a panel at once. SetAnimRecursively walks the
+// given transform and all its descendants depth first (each object before its children,
+// children in order) and calls SetAnim(b, false) on each SimpleAnim not in excludeSimpleAnims.
+// The panel's own image never takes pointer hits (it is a full-screen holder that stays
+// active while hidden and would otherwise block everything under it).
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Transform;
+}
+class SimpleAnim;
+
+class SimpleAnimParent : public engine::Component {
+    ENGINE_COMPONENT(SimpleAnimParent)
+public:
+    std::vector<engine::Ref<SimpleAnim>> excludeSimpleAnims;
+
+    void SetAnimRecursively(engine::Transform* parent, bool b);
+    void SetStartStatusRecursively(engine::Transform* parent);
+    void SetAnimAllChildren(bool b);
+
+    void Awake() override;
+    void Visit(engine::Archive& a) override;
+};

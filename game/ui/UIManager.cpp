@@ -1,0 +1,146 @@
+#include "game/ui/UIManager.h"
+
+#include <algorithm>
+
+#include "engine/content/Archive.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/flow/GameManager.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerInfo.h"
+#include "game/progress/DataController.h"
+#include "game/stage/StageManager.h"
+#include "game/ui/AfterRewardScreen.h"
+#include "game/util/StaticMethod.h"
+
+using engine::Routine;
+
+void UIManager::Awake() {
+    stageManager = StageManager::Instance();
+    dataController = DataController::Instance();
+    gameManager = GameManager::Instance();
+    // The buttons of the content reach these by name.
+    RegisterMessage("OnClickedRestartButton", [this](const std::string&) { OnClickedRestartButton(); });
+    RegisterMessage("OnClickedClaimBtn", [this](const std::string&) { OnClickedClaimBtn(); });
+}
+
+// ---- fades -----------------------------------------------------------------------------------------
+
+Routine UIManager::BlackPanelRoutine(bool isBlack, float totalTime) {
+    co_await StartRoutine(BlackPanelRoutine(isBlack ? 1.f : 0.f, totalTime));
+}
+
+Routine UIManager::BlackPanelRoutine(float targetAlpha, float totalTime) {
+    engine::Image* panel = blackPanel.Get();
+    if (!panel) {
+        engine::Log::Error("UIManager ", transform()->Path(), ": blackPanel is not set; the fade is skipped");
+        co_return;
+    }
+    panel->gameObject()->SetActive(true);
+    panel->raycastTarget = true;
+    const engine::Color from = panel->color();
+    const engine::Color to = StaticMethod::ModifiedAlpha(from, targetAlpha);
+    float elapsed = 0.f;
+    for (;;) {
+        elapsed += engine::Time::deltaTime();
+        if (!(panel = blackPanel.Get())) co_return;
+        if (elapsed > totalTime) {
+            panel->SetColor(to);
+            panel->raycastTarget = false;
+            co_return;
+        }
+        panel->SetColor(engine::Color::Lerp(from, to, elapsed / totalTime));
+        co_await engine::WaitForFrame{};
+    }
+}
+
+// ---- texts -----------------------------------------------------------------------------------------
+
+namespace {
+void Show(const engine::Ref<engine::Text>& label, std::string text) {
+    if (engine::Text* t = label.Get()) t->SetText(std::move(text));
+}
+}  // namespace
+
+void UIManager::RefreshScoreText(int playerScore) { Show(playerScoreText, std::to_string(playerScore)); }
+
+void UIManager::RefreshMainDiamondText() {
+    DataController* data = dataController.Get() ? dataController.Get() : DataController::Instance();
+    if (data) Show(mainDiamondText, std::to_string(data->Diamond_Local()));
+}
+
+void UIManager::RefreshClearSceneDiamondText(const std::string& str) { Show(clearDiamondText, str); }
+
+void UIManager::RefreshAllUI() {
+    DataController* data = dataController.Get() ? dataController.Get() : DataController::Instance();
+    if (data) Show(stageText, data->StageIndexForUser());
+    RefreshScoreText(0);
+    RefreshMainDiamondText();
+    Show(clearDiamondText, "0");
+}
+
+// ---- buttons ---------------------------------------------------------------------------------------
+
+void UIManager::OnClickedRestartButton() {
+    if (!allBtnAvailable) {
+        engine::Log::Warning("allbtnavailable");
+        return;
+    }
+    if (GameManager* gm = gameManager.Get() ? gameManager.Get() : GameManager::Instance())
+        gm->MakeScene(SceneName::Initialize);
+}
+
+void UIManager::OnClickedClaimBtn() {
+    if (isClearClaimBtnRoutinePlaying) {
+        engine::Log::Warning("isClearClaimBtnRoutinePlaying");
+        return;
+    }
+    StartRoutine(ClearClaimBtnRoutine());
+}
+
+Routine UIManager::ClearClaimBtnRoutine() {
+    isClearClaimBtnRoutinePlaying = true;
+    DataController* data = dataController.Get() ? dataController.Get() : DataController::Instance();
+    const int d0 = data ? data->Diamond_Local() : 0;
+    int won = 0;
+    if (PlayerController* pc = PlayerController::Instance())
+        if (PlayerInfo* player = pc->nowPlayerInfo.Get()) won = player->finalDiamondAmount;
+    const float duration = 1.f;
+    float elapsed = 0.f;
+    for (;;) {
+        elapsed += engine::Time::deltaTime();
+        const float p = std::clamp(elapsed / duration, 0.f, 1.f);
+        Show(clearDiamondText, std::to_string(static_cast<int>(static_cast<float>(won) * (1.f - p))));
+        // Saved on every frame: a game stopped during the count keeps what was counted so far.
+        if ((data = dataController.Get() ? dataController.Get() : DataController::Instance()))
+            data->SetDiamond_Local(static_cast<int>(static_cast<float>(d0) + static_cast<float>(won) * p));
+        RefreshMainDiamondText();
+        if (elapsed > duration) break;
+        co_await engine::WaitForFrame{};
+    }
+    co_await engine::WaitForSeconds(0.3f);
+    isClearClaimBtnRoutinePlaying = false;
+    co_await engine::WaitForFrame{};
+    if (GameManager* gm = gameManager.Get() ? gameManager.Get() : GameManager::Instance())
+        gm->MakeScene(SceneName::RewardScreen);
+}
+
+void UIManager::Visit(engine::Archive& a) {
+    a.Field("stageManager", stageManager);
+    a.Field("dataController", dataController);
+    a.Field("gameManager", gameManager);
+    a.Field("mainCanvas", mainCanvas);
+    a.Field("blackPanel", blackPanel);
+    a.Field("playerScoreText", playerScoreText);
+    a.Field("mainDiamondText", mainDiamondText);
+    a.Field("clearDiamondText", clearDiamondText);
+    a.Field("stageText", stageText);
+    a.Field("afterRewardScreenPrefab", afterRewardScreenPrefab);
+    a.Field("nowAfterRewardScreen", nowAfterRewardScreen);
+    a.Field("allBtnAvailable", allBtnAvailable);
+    a.Field("isClearClaimBtnRoutinePlaying", isClearClaimBtnRoutinePlaying);
+}

@@ -1,0 +1,301 @@
+// GameTestScene: the game scene built in code for the game's tests, on a testing::World.
+//
+//   World world;
+//   GameTestScene game(world);          // every manager, plans, canvas, templates; inactive
+//   game.Start();                       // wakes it and runs the first frame (Initialize)
+//   world.RunUntil([&] { return game.gm->SceneEquals(SceneName::Main); }, 3.f);
+//
+// The managers hang under one root that is activated only when everything exists, so every
+// Awake finds the others (as a scene load does). Templates are made in code in the content
+// system's dormant template scene: a block of `blockLength` with its floor mesh, a multiplier
+// block, a player with Idle / Running / Dead statuses, a score adder, and the reward screen with
+// its continue button. Each scene has a panel of its own (a plain object, switched on and off).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/ContentSystem.h"
+#include "engine/content/Prefab.h"
+#include "engine/content/Resources.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/testing/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/ads/AdManager.h"
+#include "game/finale/ScoreMultiplierInfo.h"
+#include "game/flow/CameraPlan.h"
+#include "game/flow/GameComponents.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/ScenePlan.h"
+#include "game/player/ItemInfo.h"
+#include "game/player/LayerManager.h"
+#include "game/player/PlayerController.h"
+#include "game/player/PlayerInfo.h"
+#include "game/progress/DataController.h"
+#include "game/stage/BlockBottomInfo.h"
+#include "game/stage/Spawner.h"
+#include "game/stage/StageManager.h"
+#include "game/stage/UAManager.h"
+#include "game/ui/AfterRewardScreen.h"
+#include "game/ui/UIManager.h"
+
+namespace gametest {
+
+using engine::GameObject;
+
+constexpr int kBlockBottomLayer = 8;
+constexpr int kPlayerLayer = 9;
+constexpr int kPlayerOnlyLayer = 10;
+
+// A template made in code: `build` fills the dormant root.
+template <class T = GameObject, class Build>
+engine::PrefabRef<T> MakeTemplate(const std::string& name, Build&& build) {
+    engine::ContentSystem& content = engine::Resources::Content();
+    GameObject* root = content.templateScene().CreateGameObject(name, content.dormantHolder());
+    build(*root);
+    auto prefab = std::make_unique<engine::Prefab>();
+    prefab->SetRoots({root});
+    return engine::PrefabRef<T>(engine::AssetRef<engine::Prefab>::Adopt(std::move(prefab)));
+}
+
+// A generated floor: a 7.2-wide, 2-thick box reaching `length` forward from the block's origin.
+inline BlockBottomInfo* AddFloor(GameObject& root, float length) {
+    auto* block = root.AddComponent<BlockBottomInfo>();
+    GameObject* bottom = root.scene().CreateGameObject("bottom", &root);
+    bottom->transform()->SetLocalScale({7.2f, 2.f, length});
+    bottom->transform()->SetLocalPosition({0.f, -1.f, length * 0.5f});
+    bottom->AddComponent<engine::MeshFilter>()->mesh = engine::AssetRef<engine::Mesh>("Builtin/Cube");
+    block->bottom = bottom->AddComponent<engine::MeshRenderer>();
+    bottom->AddComponent<engine::BoxCollider>();
+    return block;
+}
+
+inline engine::PrefabRef<BlockBottomInfo> BlockTemplate(const std::string& name, float length, int adders = 0) {
+    return MakeTemplate<BlockBottomInfo>(name, [&](GameObject& root) {
+        AddFloor(root, length);
+        for (int i = 0; i < adders; ++i) {
+            GameObject* marker = root.scene().CreateGameObject("spawner_ScoreAdder", &root);
+            marker->transform()->SetLocalPosition({0.f, 0.5f, length * (i + 1) / (adders + 1)});
+            auto* spawner = marker->AddComponent<Spawner>();
+            spawner->spawnTypeName = SpawnTypeName::ScoreAdder;
+            GameObject* item = root.scene().CreateGameObject("ScoreAdder", marker);
+            auto* info = item->AddComponent<ItemInfo>();
+            info->thisItemTypeName = ItemTypeName::ScoreAdder;
+            item->AddComponent<engine::BoxCollider>()->size = {2.f, 2.f, 0.5f};
+            spawner->inst_spawnPrefab = item;
+        }
+    });
+}
+
+struct GameTestScene {
+    engine::testing::World& world;
+    engine::Scene& scene;
+    GameObject* root = nullptr;
+    GameManager* gm = nullptr;
+    DataController* data = nullptr;
+    StageManager* stage = nullptr;
+    PlayerController* pc = nullptr;
+    UIManager* ui = nullptr;
+    AdManager* ads = nullptr;
+    LayerManager* layers = nullptr;
+    std::map<SceneName, GameObject*> panels;
+    engine::Button* claimButton = nullptr;
+    engine::Button* restartButton = nullptr;
+    engine::Text* stageText = nullptr;
+    engine::Text* clearDiamondText = nullptr;
+    engine::Text* mainDiamondText = nullptr;
+    engine::Image* blackPanel = nullptr;
+
+    struct Options {
+        float blockLength = 10.f;
+        int patternBlocks = 2;
+        int addersPerBlock = 0;
+        float runningSpeed = 20.f;
+        bool withPlayer = true;
+        bool withRewardScreen = true;
+    };
+
+    explicit GameTestScene(engine::testing::World& w) : GameTestScene(w, Options{}) {}
+    GameTestScene(engine::testing::World& w, Options options) : world(w), scene(w.scene()) {
+        RegisterGameComponents();
+        root = scene.CreateGameObject("Game");
+        root->SetActive(false);
+
+        layers = Object("LayerManager")->AddComponent<LayerManager>();
+        layers->blockBottomLayerMask = LayerMask::FromLayer(kBlockBottomLayer);
+        layers->playerLayerMask = LayerMask::FromLayer(kPlayerLayer);
+        layers->collidedWithPlayerOnly = LayerMask::FromLayer(kPlayerOnlyLayer);
+        data = Object("DataController")->AddComponent<DataController>();
+        Object("UAManager")->AddComponent<UAManager>();
+        ads = Object("AdManager")->AddComponent<AdManager>();
+
+        stage = Object("StageManager")->AddComponent<StageManager>();
+        stage->stageEnv = Object("StageEnv")->transform();
+        stage->notImportantEnvs = Object("NotImportantEnvs")->transform();
+        stage->startBlockBottomPrefab = BlockTemplate("StartBlock", 10.f);
+        stage->goalLineBottomPrefab = BlockTemplate("GoalLine", 4.f);
+        stage->endBlockBottomPrefab = BlockTemplate("EndBlock", 20.f);
+        stage->afterEndBottomPrefab = BlockTemplate("AfterEnd", 10.f);
+        stage->scoreMultiplierInfoPrefab = MakeTemplate<ScoreMultiplierInfo>("Multiplier", [](GameObject& r) {
+            AddFloor(r, 4.f);
+            r.AddComponent<ScoreMultiplierInfo>();
+        });
+        PatternPlan tutorial, other;
+        for (int i = 0; i < options.patternBlocks; ++i) {
+            tutorial.blockBottomInfoList.push_back(BlockTemplate("Tutorial", options.blockLength, options.addersPerBlock));
+            other.blockBottomInfoList.push_back(BlockTemplate("Block", options.blockLength, options.addersPerBlock));
+        }
+        stage->patternPlans = {tutorial, other};
+
+        pc = Object("PlayerController")->AddComponent<PlayerController>();
+        if (options.withPlayer) {
+            const float speed = options.runningSpeed;
+            pc->playerInfoPrefab = MakeTemplate<PlayerInfo>("Player", [speed](GameObject& r) {
+                auto* player = r.AddComponent<PlayerInfo>();
+                player->playerStatuses = {{PlayerStatusName::Idle, false, false, true, 0.f, false},
+                                          {PlayerStatusName::Running, false, false, true, speed, false},
+                                          {PlayerStatusName::Dead, false, false, false, 0.f, false}};
+                auto* body = r.AddComponent<engine::Rigidbody>();
+                body->isKinematic = true;
+                body->useGravity = false;
+                r.AddComponent<engine::BoxCollider>();
+            });
+        }
+
+        BuildUi(options);
+
+        GameObject* gmObject = Object("GameManager");
+        gm = gmObject->AddComponent<GameManager>();
+        for (int s = 0; s < 8; ++s) {
+            const auto name = static_cast<SceneName>(s);
+            GameObject* planObject = scene.CreateGameObject("ScenePlan : " + ToString(name), gmObject);
+            auto* plan = planObject->AddComponent<ScenePlan>();
+            plan->sceneName = name;
+            plan->AddCameraPlan();
+            plan->sceneObjects.emplace_back(panels[name]);
+        }
+    }
+
+    // Wakes the scene and runs its first frame: GameManager::Start enters Initialize.
+    void Start() {
+        root->SetActive(true);
+        world.Step();
+    }
+
+    GameObject* Object(const std::string& name, GameObject* parent = nullptr) {
+        return scene.CreateGameObject(name, parent ? parent : root);
+    }
+
+    // Runs until the current scene is `name`; false when it did not come within `seconds`.
+    bool RunUntilScene(SceneName name, float seconds = 20.f) {
+        return world.RunUntil([&] { return gm->SceneEquals(name); }, seconds);
+    }
+
+    // A press and a release over the centre of a UI element, in two frames.
+    void Click(engine::Component* element) {
+        auto* rt = dynamic_cast<engine::RectTransform*>(element->transform());
+        engine::vec3 corners[4];
+        rt->GetWorldCorners(corners);
+        glm::vec2 centre{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+        world.PointerDown(centre);
+        world.Step();
+        world.PointerUp(centre);
+        world.Step();
+    }
+
+    void Tap() {
+        world.PointerDown({270.f, 480.f});
+        world.Step();
+        world.PointerUp({270.f, 480.f});
+        world.Step();
+    }
+
+    PlayerInfo* player() const { return pc->nowPlayerInfo.Get(); }
+
+private:
+    GameObject* UiElement(const std::string& name, GameObject* parent, glm::vec2 anchorMin, glm::vec2 anchorMax) {
+        GameObject* o = scene.CreateGameObject(name, parent);
+        auto* rt = o->AddComponent<engine::RectTransform>();
+        rt->SetAnchors(anchorMin, anchorMax);
+        rt->SetOffsetMin({0.f, 0.f});
+        rt->SetOffsetMax({0.f, 0.f});
+        return o;
+    }
+
+    engine::Button* MakeButton(const std::string& name, GameObject* parent, const char* method, GameObject* target) {
+        GameObject* o = UiElement(name, parent, {0.3f, 0.1f}, {0.7f, 0.2f});
+        o->AddComponent<engine::Image>();
+        auto* button = o->AddComponent<engine::Button>();
+        engine::PersistentCall call;
+        call.target = target;
+        call.methodName = method;
+        button->onClick.calls.push_back(call);
+        return button;
+    }
+
+    void BuildUi(const Options& options) {
+        GameObject* canvasObject = Object("MainCanvas");
+        canvasObject->AddComponent<engine::RectTransform>();
+        auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+        GameObject* uiObject = Object("UIManager");
+        ui = uiObject->AddComponent<UIManager>();
+        ui->mainCanvas = canvas;
+
+        for (int s = 0; s < 8; ++s) {
+            const auto name = static_cast<SceneName>(s);
+            panels[name] = UiElement("Panel : " + ToString(name), canvasObject, {0.f, 0.f}, {1.f, 1.f});
+        }
+        auto text = [&](const char* name, GameObject* parent) {
+            return UiElement(name, parent, {0.f, 0.8f}, {1.f, 0.9f})->AddComponent<engine::Text>();
+        };
+        stageText = text("StageText", canvasObject);
+        mainDiamondText = text("MainDiamondText", canvasObject);
+        clearDiamondText = text("ClearDiamondText", panels[SceneName::LevelClear]);
+        ui->stageText = stageText;
+        ui->mainDiamondText = mainDiamondText;
+        ui->clearDiamondText = clearDiamondText;
+        ui->playerScoreText = text("ScoreText", panels[SceneName::InGame]);
+        claimButton = MakeButton("ClaimButton", panels[SceneName::LevelClear], "OnClickedClaimBtn", uiObject);
+        restartButton = MakeButton("RestartButton", panels[SceneName::LevelFail], "OnClickedRestartButton", uiObject);
+
+        // Last, so it is drawn and hit on top of everything.
+        GameObject* black = UiElement("BlackPanel", canvasObject, {0.f, 0.f}, {1.f, 1.f});
+        blackPanel = black->AddComponent<engine::Image>();
+        blackPanel->SetColor({0.f, 0.f, 0.f, 0.f});
+        blackPanel->raycastTarget = false;
+        ui->blackPanel = blackPanel;
+
+        if (options.withRewardScreen) {
+            ui->afterRewardScreenPrefab = MakeTemplate<AfterRewardScreen>("RewardScreen", [](GameObject& r) {
+                auto* rt = r.AddComponent<engine::RectTransform>();
+                rt->SetAnchors({0.f, 0.f}, {1.f, 1.f});
+                rt->SetOffsetMin({0.f, 0.f});
+                rt->SetOffsetMax({0.f, 0.f});
+                auto* screen = r.AddComponent<AfterRewardScreen>();
+                GameObject* b = r.scene().CreateGameObject("ContinueButton", &r);
+                auto* brt = b->AddComponent<engine::RectTransform>();
+                brt->SetAnchors({0.3f, 0.1f}, {0.7f, 0.2f});
+                brt->SetOffsetMin({0.f, 0.f});
+                brt->SetOffsetMax({0.f, 0.f});
+                b->AddComponent<engine::Image>();
+                auto* button = b->AddComponent<engine::Button>();
+                engine::PersistentCall call;
+                call.target = &r;
+                call.methodName = "OnClickedBtn_Continue";
+                button->onClick.calls.push_back(call);
+                screen->continueBtn = button;
+            });
+        }
+    }
+};
+
+}  // namespace gametest
