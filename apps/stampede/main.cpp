@@ -14,6 +14,7 @@
 #include "engine/desktop/AppRunner.h"
 #include "game/flow/GameSession.h"
 #include "game/sdk/SdkApp.h"
+#include "game/sdk/remoteconfig/DesktopServices.h"
 
 namespace {
 
@@ -23,14 +24,17 @@ void PrintStageLine(const std::string& line) {
     std::fflush(stdout);
 }
 
-// The publisher layer's arguments (--events, --sdk-settings, --ad-config) out of `args`.
+// The publisher layer's arguments (--events, --sdk-settings, --ad-config, and the services'
+// --remote-config, --impression-endpoint, --attribution) out of `args`.
 bool TakeSdkArguments(const std::vector<std::string>& args, Vexolin::HyperCasual::SdkAppOptions& sdk,
-                      std::vector<std::string>& rest, std::string& problem) {
+                      Vexolin::HyperCasual::ServicesAppOptions& services, std::vector<std::string>& rest,
+                      std::string& problem) {
     std::vector<char*> argv{const_cast<char*>("stampede")};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     const int argc = static_cast<int>(argv.size());
     for (int i = 1; i < argc; ++i) {
-        if (Vexolin::HyperCasual::ParseSdkArgument(argc, argv.data(), i, sdk, problem)) {
+        if (Vexolin::HyperCasual::ParseSdkArgument(argc, argv.data(), i, sdk, problem) ||
+            Vexolin::HyperCasual::ParseServicesArgument(argc, argv.data(), i, services, problem)) {
             if (!problem.empty()) return false;
             continue;
         }
@@ -43,16 +47,23 @@ bool TakeSdkArguments(const std::vector<std::string>& args, Vexolin::HyperCasual
 
 int main(int argc, char** argv) {
     engine::AppRunner app("stampede");
-    app.SetExtraUsage(std::string(GameArgumentsUsage()) + Vexolin::HyperCasual::SdkArgumentsUsage() +
+    app.SetExtraUsage(std::string(GameArgumentsUsage()) +
+                      "  --events              analytics events as JSON lines on stdout\n"
+                      "  --sdk-settings FILE   the sandbox services' settings (ad network, attribution, ...)\n"
+                      "  --ad-config FILE      the publisher configuration property list\n"
+                      "  --remote-config SRC   remote configuration from a URL or a JSON file\n"
+                      "  --impression-endpoint URL  where ad impressions are reported\n"
+                      "  --attribution ANSWER  organic, non-organic, failure or none\n"
                       "  --demo                the engine's demo scene instead of the game\n");
     if (int code = app.Parse(argc, argv); code >= 0) return code;
 
     GameOptions game;
     Vexolin::HyperCasual::SdkAppOptions sdk;
+    Vexolin::HyperCasual::ServicesAppOptions services;
     std::vector<std::string> afterGame, rest;
     std::string problem;
     bool demo = false;
-    if (!ParseGameArguments(app.rest(), game, afterGame, problem) || !TakeSdkArguments(afterGame, sdk, rest, problem)) {
+    if (!ParseGameArguments(app.rest(), game, afterGame, problem) || !TakeSdkArguments(afterGame, sdk, services, rest, problem)) {
         std::fprintf(stderr, "stampede: %s (see --help)\n", problem.c_str());
         return 2;
     }
@@ -71,6 +82,7 @@ int main(int argc, char** argv) {
     const int code = app.Run([&](engine::AppContext& context) {
         if (demo) return SetUpDemoScene(context);
         Vexolin::HyperCasual::InstallSdk(sdk);
+        Vexolin::HyperCasual::InstallServices(services);
         return session.Start(context.engine, game, PrintStageLine);
     });
     if (code != 0) return code;

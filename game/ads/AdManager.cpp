@@ -163,7 +163,10 @@ void AdManager::OnVideoSuccess() {
 // ---- the facade --------------------------------------------------------------------------------------
 
 void AdManager::ShowBanner() { Zephkit::ShowBanner(); }
-void AdManager::ShowInterstitial() { Zephkit::ShowInterstitial("default"); }
+void AdManager::ShowInterstitial() {
+    engine::Log::Info("AdManager: interstitial \"default\" requested");
+    Zephkit::ShowInterstitial("default");
+}
 void AdManager::ShowRewardedVideo() { Zephkit::ShowRewarded("default"); }
 void AdManager::SendEvent(const std::string& name) { SendEvent(name, {}); }
 void AdManager::SendEvent(const std::string& name, const std::vector<std::pair<std::string, std::string>>& parameters) {

@@ -4,18 +4,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/content/AssetRef.h"
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 
 namespace engine {
 class Material;
+class TextMesh;
 }
 class BlockBottomInfo;
 
 class ScoreMultiplierInfo : public engine::Component {
     ENGINE_COMPONENT(ScoreMultiplierInfo)
 public:
+    // Every label that shows the coefficient (content).
+    std::vector<engine::Ref<engine::TextMesh>> scoreTexts;
     bool isOn = false;
     int thisIndex = 0;
     int totalCount = 0;
@@ -24,7 +29,8 @@ public:
 
     BlockBottomInfo* ThisBlockBottomInfo() const;
 
-    // Stores the place in the row, the coefficient thisIndex + 1 and the lit material; clears isOn.
+    // Stores the place in the row, the coefficient thisIndex + 1 (written into every label) and
+    // the lit material; clears isOn.
     void InitializeScoreMultiplier(int _thisIndex, int _totalCount, engine::AssetRef<engine::Material> _blockMatOn);
     // The label text: "x" and the coefficient in its shortest form ("x1", "x120").
     std::string LabelText() const;

@@ -9,6 +9,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -22,6 +23,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInfo.h"
 #include "game/progress/DataController.h"
+#include "game/stage/BlockBottomInfo.h"
 #include "game/sdk/Zephkit.h"
 #include "game/stage/StageManager.h"
 #include "game/ui/AfterRewardScreen.h"
@@ -120,7 +122,8 @@ Routine GameManager::MakeSceneRoutine(Ref<ScenePlan> planRef) {
 
     // ---- step A ----
     engine::Log::Info("step : ", ToString(sceneName), "에 들어왔습니다");
-    Ref<PlayerInfo> player = playerController ? playerController->nowPlayerInfo : Ref<PlayerInfo>{};
+    PlayerController* pc = playerController.Get() ? playerController.Get() : PlayerController::Instance();
+    Ref<PlayerInfo> player = pc ? pc->nowPlayerInfo : Ref<PlayerInfo>{};
     plan->accumTime = 0.f;
     SetUI(&plan->sceneObjects);
     if (AdManager* ads = AdManager::Instance()) {
@@ -137,7 +140,7 @@ Routine GameManager::MakeSceneRoutine(Ref<ScenePlan> planRef) {
         case SceneName::Initialize: {
             if (ui) co_await ui->StartRoutine(ui->BlackPanelRoutine(true, 1.f));
             InitialzeCameraPosAndRot();
-            if (StageManager* stage = stageManager.Get()) {
+            if (StageManager* stage = stageManager.Get() ? stageManager.Get() : StageManager::Instance()) {
                 StaticMethod::DestroyAllChildren(stage->stageEnv.Get());
                 StaticMethod::DestroyAllChildren(stage->notImportantEnvs.Get());
             }
@@ -255,6 +258,105 @@ void GameManager::InitialzeCameraPosAndRot() {
     if (!first) return;
     camera->transform()->SetPosition(first->transform()->localPosition());
     camera->transform()->SetLocalRotation(first->transform()->localRotation());
+}
+
+void GameManager::FixedUpdate() { CameraStep(engine::Time::fixedDeltaTime()); }
+
+void GameManager::CameraStep(float dt) {
+    using engine::vec3;
+    if (isCameraManualControl) return;
+    ScenePlan* scenePlan = nowScenePlan.Get();
+    CameraPlan* plan = scenePlan ? scenePlan->NowCameraPlan() : nullptr;
+    engine::Camera* camera = mainCamera.Get();
+    if (!plan || !camera) return;
+    const vec3 pw = plan->transform()->position();
+    const vec3 pl = plan->transform()->localPosition();
+    const engine::quat rl = plan->transform()->localRotation();
+    scenePlan->accumTime += dt;
+
+    PlayerController* pc = playerController.Get();
+    PlayerInfo* player = pc ? pc->nowPlayerInfo.Get() : nullptr;
+    if (!player) return;
+    const vec3 a = player->transform()->position();
+    const float h = player->NowAnimalHeight();
+    engine::Transform* cam = camera->transform();
+    const SceneName scene = scenePlan->sceneName;
+    const vec3 c = scene == SceneName::InGame ? cam->position() : cam->localPosition();
+    const engine::quat q = cam->localRotation();
+    const float kR = engine::Clamp01(plan->cameraRotSpeed * dt);
+    const float kP = engine::Clamp01(plan->cameraPosSpeed * dt);
+
+    vec3 target = c;
+    vec3 k{kR};
+    engine::quat rotation = rl;
+    switch (scene) {
+        case SceneName::Initialize:
+        case SceneName::Main: target = pl; break;
+        case SceneName::InGame:
+            target = {pw.x + 0.75f * a.x, pw.y + 0.5f * h, a.z + pw.z - 0.5f * h};
+            k.z = engine::Clamp01(scenePlan->accumTime);
+            break;
+        case SceneName::WhenEndBottom:
+            target = a + pw;
+            k = vec3{kP};
+            break;
+        case SceneName::DestoryTown: {
+            const vec3 g{a.x, 0.f, a.z};
+            if (scenePlan->nowCameraIndex == 0) {
+                target = g + pl + pw;
+                k = vec3{kP};
+                rotation = engine::LookRotation(g + pl - cam->position()) * rl;
+            } else {
+                target = g + 2.f * pl;
+            }
+            break;
+        }
+        case SceneName::LevelClear:
+        case SceneName::RewardScreen: {
+            ScoreMultiplierInfo* reached = player->resultScoreMultiplierInfo.Get();
+            BlockBottomInfo* block = reached ? reached->ThisBlockBottomInfo() : nullptr;
+            target = (block ? block->CenterTop() : a) + pw;
+            break;
+        }
+        case SceneName::LevelFail:
+            target = a + pw;
+            rotation = engine::LookRotation(a - pw);
+            break;
+    }
+    const vec3 next = c + (target - c) * k;
+    cam->SetPosition(next + cameraShakeOffset);
+    cam->SetLocalRotation(engine::Nlerp(q, rotation, kR));
+    const float fov = camera->fieldOfView;
+    camera->fieldOfView = fov + (standardFov + plan->fovOffset - fov) * engine::Clamp01(plan->fovSpeed);
+}
+
+void GameManager::CameraShake(float shakeRadius, float shakeSec) {
+    if (isCameraShaking) return;
+    StartRoutine(CameraShakeRoutine(shakeRadius, shakeSec));
+}
+
+Routine GameManager::CameraShakeRoutine(float shakeRadius, float shakeSec) {
+    isCameraShaking = true;
+    float elapsed = 0.f;
+    for (;;) {
+        elapsed += engine::Time::deltaTime();
+        cameraShakeOffset = engine::Random::onUnitSphere() * shakeRadius;
+        if (elapsed / shakeSec > 1.f) break;
+        co_await engine::WaitForFrame{};
+    }
+    const float restore = 0.1f;
+    const engine::vec3 from = cameraShakeOffset;
+    elapsed = 0.f;
+    for (;;) {
+        elapsed += engine::Time::deltaTime();
+        cameraShakeOffset = from + (engine::vec3{0.f} - from) * engine::Clamp01(elapsed / restore);
+        if (elapsed / restore > 1.f) {
+            cameraShakeOffset = engine::vec3{0.f};
+            isCameraShaking = false;
+            co_return;
+        }
+        co_await engine::WaitForFrame{};
+    }
 }
 
 float GameManager::CalcVertivalFOV(float hFOVInDeg, float aspectRatio) {

@@ -76,14 +76,21 @@ public:
 
     // Puts the camera at once on the Initialize scene's first camera plan.
     void InitialzeCameraPosAndRot();
+    // One physics step of the camera: blends the main camera toward the current camera plan by
+    // the rule of the current scene (following the run, the finale, the reached block).
+    void CameraStep(float dt);
+    // Shakes the camera unless a shake is running (then the call is dropped).
+    void CameraShake(float shakeRadius, float shakeSec);
     // Vertical field of view in degrees for a horizontal one.
     static float CalcVertivalFOV(float hFOVInDeg, float aspectRatio);
 
     void Awake() override;
     void Start() override;
+    void FixedUpdate() override;
     void Visit(engine::Archive& a) override;
 
 private:
+    engine::Routine CameraShakeRoutine(float shakeRadius, float shakeSec);
     engine::Routine MakeSceneRoutine(engine::Ref<ScenePlan> plan);
     // The memory release the GcCollectSceneList scenes and every Initialize ask for.
     static void ReleaseUnusedMemory();

@@ -82,11 +82,19 @@ void ScenePlan::RefreshCameraPlans() {
     reportedNoCameraPlan_ = false;
 }
 
+namespace {
+// Active relative to the plan, so the command works the same on a scene document (whose
+// objects are dormant) as on the running scene.
+void CollectCameraPlanObjects(GameObject* o, std::vector<Ref<GameObject>>& out) {
+    if (!o->activeSelf()) return;
+    if (o->GetComponent<CameraPlan>()) out.emplace_back(o);
+    for (engine::Transform* child : o->transform()->children()) CollectCameraPlanObjects(child->gameObject(), out);
+}
+}  // namespace
+
 void ScenePlan::ClearCameraPlan() {
-    std::vector<CameraPlan*> plans;
-    gameObject()->GetComponentsInChildren<CameraPlan>(plans);
     std::vector<Ref<GameObject>> objects;
-    for (CameraPlan* p : plans) objects.emplace_back(p->gameObject());
+    for (engine::Transform* child : transform()->children()) CollectCameraPlanObjects(child->gameObject(), objects);
     for (auto it = objects.rbegin(); it != objects.rend(); ++it)
         if (GameObject* o = it->Get()) scene().DestroyImmediate(o);
     RefreshCameraPlans();

@@ -32,8 +32,11 @@ void Queue(InputEvent::Kind kind, glm::vec2 position) {
     engine::Engine::Current().QueueInputEvent(e);
 }
 
-// Room kept between the animal and what it means to miss: its sideways easing lags the target.
+// Room kept between the animal and what it means to miss (its sideways easing lags the target),
+// and overlap it wants with what it means to take.
 constexpr float kMargin = 0.25f;
+// Closer than this (world units ahead) a hazard can no longer be passed by moving sideways.
+constexpr float kImminent = 3.5f;
 
 float HalfWidthOf(const engine::GameObject* o, float fallback) {
     std::vector<engine::Collider*> colliders;
@@ -79,7 +82,8 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead) {
         things.push_back({at.x, at.z, HalfWidthOf(gate->gameObject(), 1.5f), gain});
     }
     if (things.empty()) return player.playerTargetX;
-    const float animalHalfWidth = HalfWidthOf(player.gameObject(), 0.5f) + kMargin;
+    // Hazards are given room; what it wants to take it must surely touch.
+    const float animalHalfWidth = HalfWidthOf(player.gameObject(), 0.5f);
 
     // Plan for the nearest row only: what stands within a couple of units of the first thing.
     float rowZ = things.front().z;
@@ -94,8 +98,15 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead) {
     for (float x : candidates) {
         x = std::clamp(x, -maxX, maxX);
         float value = 0.f;
-        for (const Thing& t : things)
-            if (t.z < rowZ + 2.5f && std::abs(t.x - x) < t.halfWidth + animalHalfWidth) value += t.value;
+        for (const Thing& t : things) {
+            const float reach = t.halfWidth + animalHalfWidth + (t.value < 0.f ? kMargin : -kMargin);
+            if (t.value < 0.f && t.z - p.z < kImminent) {
+                // Too close to slip past: the whole sideways path must miss it.
+                if (std::max(p.x, x) > t.x - reach && std::min(p.x, x) < t.x + reach) value += t.value;
+            } else if (t.z < rowZ + 2.5f && std::abs(t.x - x) < reach) {
+                value += t.value;
+            }
+        }
         const bool better = value > bestValue + 1e-4f ||
                             (std::abs(value - bestValue) <= 1e-4f && std::abs(x - p.x) < std::abs(bestX - p.x));
         if (better) {

@@ -70,6 +70,11 @@ void PlayerInfo::MakePlayerStatus(PlayerStatusName name) {
     for (PlayerStatus& s : playerStatuses) s.Apply(s.statusName == name, *this);
 }
 
+float PlayerInfo::NowAnimalHeight() const {
+    engine::Collider* col = ThisCol();
+    return col ? col->bounds().extents.y * 2.f : 1.f;
+}
+
 engine::Collider* PlayerInfo::ThisCol() const { return GetComponent<engine::Collider>(); }
 engine::Rigidbody* PlayerInfo::ThisRb() const { return GetComponent<engine::Rigidbody>(); }
 

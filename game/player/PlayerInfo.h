@@ -62,6 +62,10 @@ public:
     // The new score; below 0 the player dies. `isInitialize` is the set-up call of a new player.
     void MakeScore(int score, bool isInitialize);
 
+    // The height of the shown animal, which the camera frames. Until the animal bodies exist it
+    // is the height of the player's collider.
+    float NowAnimalHeight() const;
+
     engine::Collider* ThisCol() const;
     engine::Rigidbody* ThisRb() const;
 

@@ -182,8 +182,8 @@ std::optional<DateTime> ParseIso(std::string_view text) {
 std::optional<DateTime> ParseCultured(std::string_view text, const DateCulture& culture) {
     Cursor c{text};
     DateTime d;
-    int* fields[3];
-    int widths[3];
+    int* fields[3] = {&d.month, &d.day, &d.year};
+    int widths[3] = {2, 2, 4};
     switch (culture.order) {
         case DateCulture::Order::MonthDayYear:
             fields[0] = &d.month, fields[1] = &d.day, fields[2] = &d.year;

@@ -20,6 +20,7 @@
 #include "engine/content/ContentSystem.h"
 #include "engine/content/Prefab.h"
 #include "engine/content/Resources.h"
+#include "engine/graphics/Camera.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshFilter.h"
@@ -114,6 +115,7 @@ struct GameTestScene {
     engine::Text* clearDiamondText = nullptr;
     engine::Text* mainDiamondText = nullptr;
     engine::Image* blackPanel = nullptr;
+    engine::Camera* camera = nullptr;
 
     struct Options {
         float blockLength = 10.f;
@@ -129,6 +131,7 @@ struct GameTestScene {
         RegisterGameComponents();
         root = scene.CreateGameObject("Game");
         root->SetActive(false);
+        camera = Object("Main Camera")->AddComponent<engine::Camera>();
 
         layers = Object("LayerManager")->AddComponent<LayerManager>();
         layers->blockBottomLayerMask = LayerMask::FromLayer(kBlockBottomLayer);

@@ -33,3 +33,27 @@ TEST(StringExtensions, SplitWithACountKeepsTheRestInTheLastPiece) {
 }
 
 }  // namespace
+
+#include "game/util/WholeNumber.h"
+
+namespace {
+
+TEST(WholeNumber, SignedDecimalWithSurroundingSpaceOnly) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    };
+    const Case cases[] = {{"12", true, 12},        {" 30 ", true, 30},   {"+5", true, 5},      {"-7", true, -7},
+                          {"\t-0\n", true, 0},       {"2147483647", true, 2147483647},
+                          {"2147483648", false, 0}, {"", false, 0},     {"  ", false, 0},     {"3.5", false, 0},
+                          {"1e3", false, 0},        {"+-3", false, 0},  {"--3", false, 0},    {"12a", false, 0},
+                          {"0x10", false, 0}};
+    for (const Case& c : cases) {
+        int value = -99;
+        EXPECT_EQ(ParseWholeNumber(c.text, value), c.ok) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.ok ? c.value : -99) << '"' << c.text << "\" leaves the value alone when it fails";
+    }
+}
+
+}  // namespace
