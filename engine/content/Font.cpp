@@ -1,12 +1,11 @@
 #include "engine/content/Font.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include <stb_truetype.h>
 
 #include "engine/content/ContentTypes.h"
+#include "engine/content/FileUtil.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -123,12 +122,11 @@ char32_t NextCodePoint(std::string_view s, size_t& i) {
 }
 
 std::unique_ptr<Asset> LoadFontAsset(const AssetLoadContext& ctx) {
-    std::ifstream in(ctx.file, std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(ctx.file, bytes)) {
         Log::Error(ctx.file, ": cannot be opened");
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
     std::unique_ptr<Font> font = Font::FromBytes(std::move(bytes), error);
     if (!font) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/content/AssetRef.h"
+#include "engine/content/FileUtil.h"
 #include "engine/content/JsonWriter.h"
 #include "engine/content/ContentSystem.h"
 #include "engine/core/Log.h"
@@ -537,26 +538,11 @@ std::string DumpContentJson(const nlohmann::json& value) {
 }
 
 bool WriteJsonFile(const std::string& file, const nlohmann::json& value, std::string* error) {
-    std::string tmp = file + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (out) out << DumpContentJson(value);
-        if (!out) {
-            std::string e = file + ": cannot be written";
-            if (error) *error = e;
-            Log::Error(e);
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-        std::string e = file + ": cannot be replaced";
-        if (error) *error = e;
-        Log::Error(e);
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    std::string e;
+    if (ReplaceFileText(file, DumpContentJson(value), e)) return true;
+    if (error) *error = e;
+    Log::Error(e);
+    return false;
 }
 
 }  // namespace engine

@@ -1,14 +1,12 @@
 #include "engine/content/PropertyList.h"
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include <plist/plist.h>
 
 #include "engine/content/ContentTypes.h"
+#include "engine/content/FileUtil.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -208,32 +206,14 @@ std::string PropertyList::ToXml() const {
     return out;
 }
 
-bool PropertyList::Save(const std::string& file, std::string& error) {
-    std::string tmp = file + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << ToXml();
-        if (!out) {
-            error = file + ": cannot be written";
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-        error = file + ": cannot be replaced";
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
-}
+bool PropertyList::Save(const std::string& file, std::string& error) { return ReplaceFileText(file, ToXml(), error); }
 
 std::unique_ptr<Asset> LoadPropertyListAsset(const AssetLoadContext& ctx) {
-    std::ifstream in(ctx.file, std::ios::binary);
-    if (!in) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(ctx.file, bytes)) {
         Log::Error(ctx.file, ": cannot be opened");
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
     auto p = PropertyList::FromBytes(bytes, error);
     if (!p) {

@@ -1,15 +1,13 @@
 #include "engine/content/Sprite.h"
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <stb_image.h>
 #include <stb_image_write.h>
 
 #include "engine/content/ContentSystem.h"
 #include "engine/content/ContentTypes.h"
+#include "engine/content/FileUtil.h"
 #include "engine/content/JsonAsset.h"
 #include "engine/content/JsonReader.h"
 #include "engine/content/JsonWriter.h"
@@ -17,13 +15,6 @@
 
 namespace engine {
 namespace {
-
-bool ReadBytes(const std::string& file, std::vector<uint8_t>& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 std::string MetaFile(const std::string& png) { return png.substr(0, png.size() - 4) + ".sprite.json"; }
 
@@ -64,17 +55,10 @@ void Sprite::Visit(Archive& a) {
 }
 
 bool Sprite::Save(const std::string& file, std::string& error) {
-    std::string tmp = file + ".tmp";
-    if (!stbi_write_png(tmp.c_str(), width_, height_, 4, pixels_.data(), width_ * 4)) {
-        error = file + ": cannot be written";
-        std::remove(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-        error = file + ": cannot be replaced";
-        std::remove(tmp.c_str());
-        return false;
-    }
+    auto writePng = [&](const std::string& tmp) {
+        return stbi_write_png(tmp.c_str(), width_, height_, 4, pixels_.data(), width_ * 4) != 0;
+    };
+    if (!ReplaceFile(file, writePng, error)) return false;
     bool plain = pivot == glm::vec2(0.5f) && border == glm::vec4(0.f) && pixelsPerUnit == 100.f;
     std::string meta = MetaFile(file);
     if (plain) {
@@ -87,7 +71,7 @@ bool Sprite::Save(const std::string& file, std::string& error) {
 
 std::unique_ptr<Asset> LoadSpriteAsset(const AssetLoadContext& ctx) {
     std::vector<uint8_t> bytes;
-    if (!ReadBytes(ctx.file, bytes)) {
+    if (!ReadFileBytes(ctx.file, bytes)) {
         Log::Error(ctx.file, ": cannot be opened");
         return nullptr;
     }

@@ -1,42 +1,20 @@
 #include "engine/content/TextAsset.h"
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-
 #include "engine/content/ContentTypes.h"
+#include "engine/content/FileUtil.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
-bool TextAsset::Save(const std::string& file, std::string& error) {
-    std::string tmp = file + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << text_;
-        if (!out) {
-            error = file + ": cannot be written";
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-        error = file + ": cannot be replaced";
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
-}
+bool TextAsset::Save(const std::string& file, std::string& error) { return ReplaceFileText(file, text_, error); }
 
 std::unique_ptr<Asset> LoadTextAsset(const AssetLoadContext& ctx) {
-    std::ifstream in(ctx.file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadFileText(ctx.file, text)) {
         Log::Error(ctx.file, ": cannot be opened");
         return nullptr;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return std::make_unique<TextAsset>(buffer.str());
+    return std::make_unique<TextAsset>(std::move(text));
 }
 
 }  // namespace engine
