@@ -9,6 +9,7 @@
 #include "engine/content/AssetRegistry.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/JsonAsset.h"
+#include "engine/content/Prefab.h"
 
 namespace engine {
 namespace {
@@ -35,6 +36,8 @@ void RegisterAnimationTypes() {
     assets.Register(AnimationClip::kAssetType, {".anim.json"}, LoadJsonAsset<AnimationClip>);
     assets.Register(AnimatorController::kAssetType, {".controller.json"}, LoadController);
     assets.Register(Model::kAssetType, {".gltf", ".glb"}, LoadModel);
+    // A model is also a template: nested in template files, named by PrefabRef fields.
+    assets.RegisterConversion(Prefab::kAssetType, Model::kAssetType, LoadGltfPrefab);
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "engine/animation/Model.h"
 
+#include <algorithm>
+
 #include "engine/animation/AnimationTypes.h"
 #include "engine/animation/Animator.h"
 #include "engine/animation/GltfImporter.h"
@@ -109,15 +111,35 @@ GameObject* Model::Instantiate(Scene& scene, ParentArg parent) const {
     return top;
 }
 
+std::vector<std::string> Model::SubAssetNames(std::string_view type) const {
+    std::vector<std::string> out;
+    const bool any = type == "Asset";
+    if (any || type == AnimationClip::kAssetType)
+        for (const AssetRef<AnimationClip>& c : clips)
+            if (const AnimationClip* clip = c.Get()) out.push_back(clip->name);
+    if (any || type == Mesh::kAssetType)
+        for (const MeshSlot& m : meshes) out.push_back(m.name);
+    if (any || type == Material::kAssetType)
+        for (const MeshSlot& m : meshes)
+            for (const AssetRef<Material>& mat : m.materials)
+                if (const Material* found = mat.Get()) {
+                    const std::string& p = found->path();
+                    size_t hash = p.rfind('#');
+                    std::string name = hash == std::string::npos ? p : p.substr(hash + 1);
+                    if (!name.empty() && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+                }
+    return out;
+}
+
 std::unique_ptr<Asset> LoadGltfPrefab(const AssetLoadContext& ctx) {
-    // Read the file again rather than through the cache: the content system is in the middle
-    // of loading this path (as a template) and would take a second load of it for a loop.
-    std::unique_ptr<Model> model = GltfImporter::Load(ctx.file, ctx.path);
+    // The model of the same path (loaded now if need be; its errors are logged with the file).
+    auto* model = dynamic_cast<Model*>(ctx.content.Load(ctx.path, Model::kAssetType));
     if (!model) return nullptr;
     GameObject* root = model->BuildTree(ctx.content.templateScene(), ctx.content.dormantHolder());
     root->SetActive(true);  // stays dormant under the inactive holder; copies start active
     auto prefab = std::make_unique<Prefab>();
     prefab->SetRoots({root});
+    prefab->SetSource(model);
     ctx.content.SetPrefabRoot(root, ctx.path);
     return prefab;
 }

@@ -10,12 +10,14 @@
 // gets a SkinnedMeshRenderer whose bones are the skin's joints in the skin's order (bone index
 // k of the vertex weights is joint k); other mesh nodes get a MeshFilter and a MeshRenderer.
 // When the file has clips the top object also gets an Animator (without a controller; give it
-// one). The objects are ordinary: copy them with Scene::Instantiate, save them in a template.
+// one). The objects are ordinary: copy them with Scene::Instantiate. In a template file nest
+// the model as {"template": "Models/Tiger", "overrides": {...}} (saved back as that reference).
 // BuildTree does the same under a parent of the caller's choosing and leaves the top object
 // inactive, for dormant template trees (see LoadGltfPrefab).
 //
-// Meshes, materials and clips are run-time assets held by AssetRefs, named "<model path>#<name>"
-// in log lines; they live as long as anything refers to them, even after the model is freed.
+// Meshes, materials and clips are run-time assets held by AssetRefs, with the paths
+// "<model path>#<name>" that content fields name them by ("mesh": "Models/Tiger#BodyMesh");
+// they live as long as anything refers to them, even after the model is freed.
 // Reading the file is GltfImporter's work (coordinates, weights and errors are described there).
 #pragma once
 
@@ -84,12 +86,16 @@ public:
     const MeshSlot* FindMesh(std::string_view name) const;
     // The part named after '#' in "Models/Tiger#Run": a clip, mesh or material of that name and
     // type ("AnimationClip", "Mesh", "Material", or "Asset" for the first of any), or null.
-    Asset* FindSubAsset(std::string_view name, std::string_view type) const;
+    // Content fields name them so: {"mesh": "Models/Tiger#BodyMesh"}.
+    Asset* FindSubAsset(std::string_view name, std::string_view type) const override;
+    std::vector<std::string> SubAssetNames(std::string_view type) const override;
 };
 
-// Builds a template (Prefab) from a model file: the dormant tree of Model::BuildTree in the
-// content system's template scene. A loader for the content system to serve "*.gltf" and
-// "*.glb" when a template is asked for, so a model can be nested in templates and copied.
+// Builds the template (Prefab) of a model: the dormant tree of Model::BuildTree in the content
+// system's template scene, made from the model Resources holds for the same path (so the
+// template, Resources::Load<Model> and "Path#Part" refs share one set of meshes and clips).
+// The content system's loader for a template asked of a "*.gltf" / "*.glb" file: a model can
+// be nested in templates ({"template": "Models/Tiger"}), named by PrefabRef fields and copied.
 std::unique_ptr<Asset> LoadGltfPrefab(const AssetLoadContext& ctx);
 
 }  // namespace engine

@@ -20,6 +20,10 @@ bool Asset::Save(const std::string&, std::string& error) {
     return false;
 }
 
+Asset* Asset::FindSubAsset(std::string_view, std::string_view) const { return nullptr; }
+
+std::vector<std::string> Asset::SubAssetNames(std::string_view) const { return {}; }
+
 void Asset::SetPath(std::string path, std::string file) {
     path_ = std::move(path);
     file_ = std::move(file);

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -60,6 +62,13 @@ public:
     // Writes the asset to `file` (the tool saves what a designer command changed). Returns false
     // with the reason in `error` when this kind of asset cannot be written back.
     virtual bool Save(const std::string& file, std::string& error);
+
+    // Parts of an asset that fields name as "<path>#<name>" ("Models/Tiger#Run", the clip Run of
+    // a model): the part of that name and type ("Asset" for the first of any type), or null.
+    // The part belongs to this asset (and to the refs that hold it). Most assets have none.
+    virtual Asset* FindSubAsset(std::string_view name, std::string_view type) const;
+    // The names of its parts of that type, for error lines.
+    virtual std::vector<std::string> SubAssetNames(std::string_view type) const;
 
     // For loaders and the built-in asset table: names the asset.
     void SetPath(std::string path, std::string file = {});

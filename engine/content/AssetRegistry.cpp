@@ -37,6 +37,16 @@ void AssetRegistry::RegisterBuiltin(std::string path, std::string typeName, Asse
     builtins_.push_back({std::move(path), std::move(typeName), std::move(make)});
 }
 
+void AssetRegistry::RegisterConversion(std::string to, std::string from, AssetLoader load) {
+    for (auto& c : conversions_) {
+        if (c.to == to && c.from == from) {
+            c.load = std::move(load);
+            return;
+        }
+    }
+    conversions_.push_back({std::move(to), std::move(from), std::move(load)});
+}
+
 const AssetTypeInfo* AssetRegistry::Find(std::string_view typeName) const {
     for (auto& t : types_)
         if (t.name == typeName) return &t;

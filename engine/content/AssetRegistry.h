@@ -7,6 +7,14 @@
 // A file's type is the one whose registered extension is the longest match of its name, so
 // "Stage.prefab.json" is a Prefab while "Notes.json" is a TextAsset. Built-in assets (the
 // primitive meshes "Builtin/Cube", ...) are made in code by a factory named by path.
+//
+// A file of one type may also serve another through a conversion: a glTF model (type Model) is
+// also a template (Prefab), so "Models/Tiger" can be nested in templates and named by
+// PrefabRef fields. Asked for a type, the content system tries that type's own files first and
+// then the files of the types converted to it; the converted asset is cached under the type
+// asked for, beside the file's own asset of that path.
+//
+//   AssetRegistry::Get().RegisterConversion("Prefab", "Model", LoadGltfPrefab);
 #pragma once
 
 #include <functional>
@@ -31,6 +39,13 @@ struct AssetLoadContext {
 using AssetLoader = std::function<std::unique_ptr<Asset>(const AssetLoadContext&)>;
 using AssetFactory = std::function<std::unique_ptr<Asset>()>;
 
+// An asset of type `to` made from a file of type `from`; the loader returns a `to`.
+struct AssetConversion {
+    std::string to;
+    std::string from;
+    AssetLoader load;
+};
+
 struct AssetTypeInfo {
     std::string name;
     std::vector<std::string> extensions;  // with the dot, longest first is not required
@@ -47,6 +62,9 @@ public:
     void Register(std::string name, std::vector<std::string> extensions, AssetLoader load);
     // A built-in asset made in code, e.g. "Builtin/Cube" of type "Mesh".
     void RegisterBuiltin(std::string path, std::string typeName, AssetFactory make);
+    // Lets files of type `from` serve type `to` through `load` (registered again: replaced).
+    void RegisterConversion(std::string to, std::string from, AssetLoader load);
+    const std::vector<AssetConversion>& conversions() const { return conversions_; }
 
     const AssetTypeInfo* Find(std::string_view typeName) const;
     // The type a file name belongs to (longest matching extension), or null.
@@ -64,6 +82,7 @@ public:
 private:
     std::vector<AssetTypeInfo> types_;
     std::vector<Builtin> builtins_;
+    std::vector<AssetConversion> conversions_;
 };
 
 namespace detail {

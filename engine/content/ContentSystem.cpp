@@ -124,8 +124,9 @@ Asset* ContentSystem::FindLoaded(std::string_view path, std::string_view type) c
         auto it = cache_.find(Key{std::string(type), std::string(path)});
         return it == cache_.end() ? nullptr : it->second.get();
     }
+    // Any type means the file's own: a model's template is not the model.
     for (auto& [key, asset] : cache_)
-        if (key.path == path) return asset.get();
+        if (key.path == path && !converted_.count(key)) return asset.get();
     return nullptr;
 }
 
@@ -141,42 +142,137 @@ Asset* ContentSystem::LoadBuiltin(std::string_view path, std::string_view type) 
     return raw;
 }
 
-Asset* ContentSystem::Load(std::string_view path, std::string_view type) {
+Asset* ContentSystem::Load(std::string_view path, std::string_view type, std::string* why) {
     if (Asset* a = FindLoaded(path, type)) return a;
     if (Asset* a = LoadBuiltin(path, type)) return a;
     Key key{std::string(type), std::string(path)};
-    if (failed_.count(key)) return nullptr;
+    if (auto f = failed_.find(key); f != failed_.end()) {
+        if (why) *why = f->second;
+        return nullptr;
+    }
+    std::string reason;
+    bool logged = false;
+    Asset* a = path.find('#') != std::string_view::npos ? LoadSubAsset(key, reason) : LoadFile(key, reason, logged);
+    if (a) return a;
+    if (why)
+        *why = reason;
+    else if (!logged)
+        Log::Error("content: no ", type, " asset \"", path, "\": ", reason);
+    return nullptr;
+}
 
+Asset* ContentSystem::LoadFile(const Key& key, std::string& why, bool& logged) {
+    const std::string& path = key.path;
+    const std::string& type = key.type;
     if (!SafeContentPath(path)) {
-        Log::Error("content: \"", path, "\" is not a content path (it must be relative, with '/' and no '..')");
-        failed_.insert(key);
+        why = "\"" + path + "\" is not a content path (it must be relative, with '/' and no '..')";
+        failed_[key] = why;
         return nullptr;
     }
     const AssetTypeInfo* info = nullptr;
     std::string file = FindFile(path, type, &info);
+    std::string typeName = info ? info->name : std::string();
+    const AssetLoader* load = info ? &info->load : nullptr;
+    // No file of the type's own: a file of a type converted to it (a model as a template).
+    if (file.empty() && type != Asset::kAssetType) {
+        for (const AssetConversion& c : AssetRegistry::Get().conversions()) {
+            if (c.to != type) continue;
+            file = FindFile(path, c.from);
+            if (file.empty()) continue;
+            typeName = c.to;
+            load = &c.load;
+            break;
+        }
+    }
     if (file.empty()) {
-        Log::Error("content: no ", type, " asset \"", path, "\" under ", root_);
-        failed_.insert(key);
+        std::string tried;
+        const AssetRegistry& registry = AssetRegistry::Get();
+        auto addExtensions = [&](std::string_view name) {
+            for (const AssetTypeInfo& t : registry.types())
+                if (t.Serves(name))
+                    for (const std::string& ext : t.extensions) tried += (tried.empty() ? "" : ", ") + ext;
+        };
+        // Any type would list every extension there is: only name them for one type.
+        if (type != Asset::kAssetType) {
+            addExtensions(type);
+            for (const AssetConversion& c : registry.conversions())
+                if (c.to == type) addExtensions(c.from);
+        }
+        why = "there is no such file under " + root_ + (tried.empty() ? "" : " (looked for " + tried + ")");
+        failed_[key] = why;
         return nullptr;
     }
-    if (std::find(loading_.begin(), loading_.end(), file) != loading_.end()) {
-        Log::Error(file, ": holds an instance of itself (through its nested templates); not loaded");
+    Key loadingKey{typeName, file};
+    auto same = [&](const Key& k) { return k.type == loadingKey.type && k.path == loadingKey.path; };
+    if (std::find_if(loading_.begin(), loading_.end(), same) != loading_.end()) {
+        why = file + " holds an instance of itself (through its nested templates); not loaded";
         return nullptr;
     }
-    loading_.push_back(file);
+    loading_.push_back(loadingKey);
     loadingPaths_.emplace_back(path);
-    std::unique_ptr<Asset> asset = info->load(AssetLoadContext{std::string(path), file, *this});
+    std::unique_ptr<Asset> asset = (*load)(AssetLoadContext{path, file, *this});
     loading_.pop_back();
     loadingPaths_.pop_back();
     if (!asset) {
-        failed_.insert(key);
+        why = file + " could not be read (its errors are logged with the file)";
+        logged = true;  // the loader said what was wrong
+        failed_[key] = why;
         return nullptr;
     }
-    asset->SetPath(std::string(path), file);
+    if (typeName != asset->AssetType()) {
+        // A conversion that makes something else would be read as the wrong type.
+        why = file + " was made into a " + asset->AssetType() + ", not a " + typeName;
+        failed_[key] = why;
+        return nullptr;
+    }
+    asset->SetPath(path, file);
     asset->owner_ = this;
     Asset* raw = asset.get();
-    cache_[Key{info->name, std::string(path)}] = std::move(asset);
+    Key cacheKey{typeName, path};
+    if (!info || info->name != typeName) converted_.insert(cacheKey);
+    cache_[cacheKey] = std::move(asset);
     return raw;
+}
+
+Asset* ContentSystem::LoadSubAsset(const Key& key, std::string& why) {
+    size_t hash = key.path.find('#');
+    std::string ownerPath = key.path.substr(0, hash);
+    std::string name = key.path.substr(hash + 1);
+    if (ownerPath.empty() || name.empty() || name.find('#') != std::string::npos) {
+        why = "\"" + key.path + "\" is not of the form \"<path>#<name>\"";
+        failed_[key] = why;
+        return nullptr;
+    }
+    // The owner as its file's own type (a model, not the template made of it).
+    const AssetTypeInfo* info = nullptr;
+    Asset* owner = nullptr;
+    if (SafeContentPath(ownerPath) && !FindFile(ownerPath, Asset::kAssetType, &info).empty()) {
+        std::string ownerWhy;
+        owner = Load(ownerPath, info->name, &ownerWhy);
+        if (!owner) why = "\"" + ownerPath + "\" could not be loaded: " + ownerWhy;
+    } else {
+        std::string ownerWhy;
+        owner = Load(ownerPath, Asset::kAssetType, &ownerWhy);  // built in, or the reason
+        if (!owner) why = "no asset \"" + ownerPath + "\": " + ownerWhy;
+    }
+    if (!owner) {
+        failed_[key] = why;
+        return nullptr;
+    }
+    if (Asset* part = owner->FindSubAsset(name, key.type)) return part;
+    std::string where = owner->file().empty() ? ownerPath : owner->file();
+    const bool any = key.type == Asset::kAssetType;
+    why = where + " has no " + (any ? std::string("part") : key.type) + " named \"" + name + "\"";
+    std::vector<std::string> names = owner->SubAssetNames(key.type);
+    if (names.empty()) {
+        why += std::string(" (it has no ") + (any ? "parts" : "parts of that type") + ")";
+    } else {
+        why += " (it has:";
+        for (size_t i = 0; i < names.size(); ++i) why += (i ? ", " : " ") + names[i];
+        why += ")";
+    }
+    failed_[key] = why;
+    return nullptr;
 }
 
 bool ContentSystem::IsLoading(std::string_view path) const {
@@ -205,6 +301,7 @@ int ContentSystem::UnloadUnusedAssets() {
             std::unique_ptr<Asset> doomed = std::move(it->second);
             cache_.erase(it);
             doomed->owner_ = nullptr;
+            converted_.erase(k);
             doomed.reset();
             ++freed;
             more = true;

@@ -46,13 +46,19 @@ public:
     // ---- files -----------------------------------------------------------------------------
     const std::string& root() const { return root_; }
     void SetRoot(std::string directory);
-    // The file for `path` as `type` ("" when none exists), and the type that file has.
+    // The file for `path` as `type` ("" when none exists), and the type that file has. Only
+    // the type's own files: conversions (a model as a template) are not files of the type.
     std::string FindFile(std::string_view path, std::string_view type, const AssetTypeInfo** found = nullptr) const;
     // Content paths under `folder` (recursive) whose files are of a type serving `type`, sorted.
     std::vector<std::string> ListPaths(std::string_view folder, std::string_view type) const;
 
     // ---- assets ----------------------------------------------------------------------------
-    Asset* Load(std::string_view path, std::string_view type);
+    // The asset at `path` of type `type` ("Asset" for the file's own type), loading it on first
+    // use. "<path>#<name>" is a part of the asset at <path> (Asset::FindSubAsset): a model's
+    // mesh, material or clip. A failure is remembered until UnloadUnusedAssets or a root change.
+    // Without `why` it is logged (once); with `why` the reason goes there and the caller logs it
+    // where it knows the place (a file, an object, a field).
+    Asset* Load(std::string_view path, std::string_view type, std::string* why = nullptr);
     std::vector<Asset*> LoadAll(std::string_view folder, std::string_view type);
     int UnloadUnusedAssets();
     // A loaded asset, without loading.
@@ -93,13 +99,18 @@ private:
     static uint64_t IdKey(ObjectId id) { return (uint64_t(id.slot) << 32) | id.generation; }
 
     Asset* LoadBuiltin(std::string_view path, std::string_view type);
+    // A file's asset; null with the reason (and whether it was logged already) on failure.
+    Asset* LoadFile(const Key& key, std::string& why, bool& logged);
+    // "<path>#<name>": the part of the asset at <path>.
+    Asset* LoadSubAsset(const Key& key, std::string& why);
     void Forget(Asset* asset);
 
     Engine& engine_;
     std::string root_;
     std::map<Key, std::unique_ptr<Asset>> cache_;
-    std::set<Key> failed_;
-    std::vector<std::string> loading_;  // files being loaded, to catch templates that hold themselves
+    std::map<Key, std::string> failed_;  // with the reason
+    std::set<Key> converted_;             // made by a conversion (a model's template)
+    std::vector<Key> loading_;  // types and files being loaded, to catch templates that hold themselves
     std::vector<std::string> loadingPaths_;
     std::unique_ptr<Scene> templates_;
     Ref<GameObject> holder_;

@@ -325,8 +325,9 @@ void JsonReader::AssetField(const char* name, AssetRefBase& ref, const char* ass
     // Templates may name each other in fields (a spawner's template holding the spawner's): one
     // still being loaded further up is left to load on first use.
     if (content_ && !content_->IsLoading(path)) {
-        asset = content_->Load(path, assetType);
-        if (!asset) Error(name, std::string("no ") + assetType + " asset \"" + path + "\" could be loaded");
+        std::string why;
+        asset = content_->Load(path, assetType, &why);
+        if (!asset) Error(name, std::string("no ") + assetType + " asset \"" + path + "\" could be loaded: " + why);
     }
     AssetRefAccess::Assign(ref, std::move(path), asset);
 }

@@ -43,6 +43,16 @@ bool ObjectDocument::Save(const std::string& file, std::string& error) {
     return WriteJsonFile(file, j, &error);
 }
 
+bool Prefab::Save(const std::string& file, std::string& error) {
+    if (Asset* from = source()) {
+        error = "the template \"" + path() + "\" is made from the " + from->AssetType() + " " +
+                (from->file().empty() ? from->path() : from->file()) +
+                " and cannot be written back; change the model, or nest it in a template file";
+        return false;
+    }
+    return ObjectDocument::Save(file, error);
+}
+
 namespace {
 
 template <class Doc>

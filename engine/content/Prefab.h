@@ -47,8 +47,19 @@ public:
     // The dormant root object; null when the file failed to build.
     GameObject* root() const { return roots().empty() ? nullptr : roots().front().Get(); }
 
+    // The asset the template was made from when it is not a template file (a glTF model: see
+    // AssetRegistry's conversions), kept loaded as long as the template is; null otherwise.
+    Asset* source() const { return source_.Get(); }
+    void SetSource(Asset* source) { source_ = AssetRef<Asset>(source); }
+    // A template made from another asset has no template file: saving it is refused (it would
+    // write JSON over the model). Templates that nest it save the reference, not the tree.
+    bool Save(const std::string& file, std::string& error) override;
+
 protected:
     bool singleRoot() const override { return true; }
+
+private:
+    AssetRef<Asset> source_;
 };
 
 // A reference to a template whose root carries a T (or any template when T is GameObject).

@@ -22,6 +22,15 @@ std::string LastSegment(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The name an entry's object will have, for error lines: its "name", else a nested instance's
+// template name, else the default.
+std::string EntryName(const nlohmann::json& node) {
+    if (!node.is_object()) return "?";
+    if (auto it = node.find("name"); it != node.end() && it->is_string()) return it->get<std::string>();
+    if (auto it = node.find("template"); it != node.end() && it->is_string()) return LastSegment(it->get<std::string>());
+    return "GameObject";
+}
+
 }  // namespace
 
 TreeBuilder::TreeBuilder(ContentSystem& content, Scene& target, Transform* parent, std::string file, bool document)
@@ -73,7 +82,7 @@ bool TreeBuilder::BeginTemplate(nlohmann::json doc) {
         phase_ = Phase::Done;
         return false;
     }
-    objects_.push_back({&doc_, parent_, doc_.value("name", std::string("GameObject")), true});
+    objects_.push_back({&doc_, parent_, EntryName(doc_), true});
     totalUnits_ = CountUnits(doc_);
     phase_ = Phase::Objects;
     return true;
@@ -90,8 +99,7 @@ bool TreeBuilder::BeginScene(nlohmann::json doc) {
     CheckKeys(doc_, "(scene)", {"objects"});
     totalUnits_ = 1;
     for (auto r = it->rbegin(); r != it->rend(); ++r) {
-        std::string name = r->is_object() ? r->value("name", std::string("GameObject")) : std::string("?");
-        objects_.push_back({&*r, parent_, name, true});
+        objects_.push_back({&*r, parent_, EntryName(*r), true});
     }
     for (auto& o : *it) totalUnits_ += CountUnits(o);
     phase_ = Phase::Objects;
@@ -213,8 +221,7 @@ void TreeBuilder::QueueChildren(GameObject* o, const nlohmann::json& list, const
         return;
     }
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        std::string name = it->is_object() ? it->value("name", std::string("GameObject")) : std::string("?");
-        objects_.push_back({&*it, Ref<Transform>(o->transform()), Join(where, name), false});
+        objects_.push_back({&*it, Ref<Transform>(o->transform()), Join(where, EntryName(*it)), false});
     }
 }
 
@@ -241,8 +248,13 @@ void TreeBuilder::BuildInstance(const ObjectWork& w) {
         Error(w.where, "template: expected the path of a template, found " + templ.dump());
     } else {
         templatePath = templ.get<std::string>();
-        prefab = static_cast<Prefab*>(content_.Load(templatePath, Prefab::kAssetType));
-        if (!prefab || !prefab->root()) Error(w.where, "template \"" + templatePath + "\" could not be loaded");
+        // A template file, or a model (its template is made from the glTF file).
+        std::string why;
+        prefab = dynamic_cast<Prefab*>(content_.Load(templatePath, Prefab::kAssetType, &why));
+        if (!prefab)
+            Error(w.where, "template \"" + templatePath + "\" could not be loaded: " + why);
+        else if (!prefab->root())
+            Error(w.where, "template \"" + templatePath + "\" could not be loaded: it has no objects");
     }
     if (!prefab || !prefab->root()) {
         // A stand-in keeps the object's place (and the instance's text, for saving).

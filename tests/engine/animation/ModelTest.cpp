@@ -222,9 +222,8 @@ TEST(Model, CopiesAndTemplatesKeepTheirOwnBones) {
     ExpectNear(SkinOf(original)->bounds().max(), {0.5f, 2.f, 0}, "original at rest");
 
     // The template form: a dormant tree in the content system's template scene.
-    ContentSystem& content = Resources::Attach(world.engine());
-    std::unique_ptr<Asset> asset = LoadGltfPrefab(AssetLoadContext{"Animation/SkinnedStrip", kFixture, content});
-    auto* prefab = dynamic_cast<Prefab*>(asset.get());
+    Resources::SetContentRoot(kData);
+    auto* prefab = Resources::Load<Prefab>("SkinnedStrip");
     ASSERT_NE(prefab, nullptr);
     ASSERT_NE(prefab->root(), nullptr);
     EXPECT_FALSE(prefab->root()->activeInHierarchy());
