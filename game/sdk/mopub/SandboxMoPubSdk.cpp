@@ -28,7 +28,7 @@ SandboxMoPubSdk::SandboxMoPubSdk(SandboxMoPubSettings settings)
     : settings_(std::move(settings)), random_(settings_.ads.seed) {}
 
 void SandboxMoPubSdk::Schedule(float delay, std::function<void()> action) {
-    queue_.push_back({SandboxNow() + std::max(0.f, delay), nextOrder_++, std::move(action)});
+    schedule_.After(SandboxNow(), delay, std::move(action));
 }
 
 bool SandboxMoPubSdk::Chance(float rate) {
@@ -237,19 +237,7 @@ void SandboxMoPubSdk::ReportImpression(const std::string& unit, const char* form
 
 void SandboxMoPubSdk::Tick() {
     const double now = SandboxNow();
-    std::vector<Scheduled> due;
-    for (auto it = queue_.begin(); it != queue_.end();) {
-        if (it->due <= now) {
-            due.push_back(std::move(*it));
-            it = queue_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    std::sort(due.begin(), due.end(), [](const Scheduled& a, const Scheduled& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
-    for (auto& s : due) s.action();
+    schedule_.RunDue(now);
 
     if (!engine::Engine::HasCurrent()) return;
     const glm::ivec2 screen = engine::Engine::Current().screenSize();

@@ -22,6 +22,7 @@
 #include "game/sdk/sandbox/AdOverlayView.h"
 #include "game/sdk/sandbox/SandboxAdNetwork.h"
 #include "game/sdk/sandbox/SandboxCountdown.h"
+#include "game/sdk/sandbox/SandboxSchedule.h"
 
 namespace Vexolin::HyperCasual {
 
@@ -85,11 +86,6 @@ private:
         std::string unit;
         SandboxCountdown countdown;
     };
-    struct Scheduled {
-        double due;
-        uint64_t order;
-        std::function<void()> action;
-    };
 
     void AddPlugins(const std::vector<std::string>& ids);
     void Schedule(float delay, std::function<void()> action);
@@ -115,8 +111,7 @@ private:
     double nextBannerRefresh_ = 0;
     std::optional<Showing> showing_;
 
-    std::vector<Scheduled> queue_;
-    uint64_t nextOrder_ = 0;
+    SandboxSchedule schedule_;
     uint64_t impressionCount_ = 0;
 };
 

@@ -103,7 +103,7 @@ SandboxAdNetwork::SandboxAdNetwork(SandboxAdNetworkSettings settings)
 double SandboxAdNetwork::Now() const { return SandboxNow(); }
 
 void SandboxAdNetwork::Schedule(float delay, std::function<void()> action) {
-    queue_.push_back({Now() + std::max(0.f, delay), nextOrder_++, std::move(action)});
+    schedule_.After(Now(), delay, std::move(action));
 }
 
 bool SandboxAdNetwork::Chance(float rate) {
@@ -331,19 +331,7 @@ void SandboxAdNetwork::ReportImpression(const char* adUnit, const std::string& p
 void SandboxAdNetwork::Tick() {
     if (paused_) return;
     const double now = Now();
-    std::vector<Scheduled> due;
-    for (auto it = queue_.begin(); it != queue_.end();) {
-        if (it->due <= now) {
-            due.push_back(std::move(*it));
-            it = queue_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    std::sort(due.begin(), due.end(), [](const Scheduled& a, const Scheduled& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
-    for (auto& s : due) s.action();
+    schedule_.RunDue(now);
 
     if (showing_) {
         const glm::ivec2 screen = engine::Engine::Current().screenSize();

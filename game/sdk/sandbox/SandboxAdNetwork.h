@@ -26,6 +26,7 @@
 #include "game/sdk/ironsource/IronSourceSdk.h"
 #include "game/sdk/sandbox/AdOverlayView.h"
 #include "game/sdk/sandbox/SandboxCountdown.h"
+#include "game/sdk/sandbox/SandboxSchedule.h"
 
 namespace Vexolin::HyperCasual {
 
@@ -109,11 +110,6 @@ private:
         std::string placement;
         SandboxCountdown countdown;
     };
-    struct Scheduled {
-        double due;
-        uint64_t order;
-        std::function<void()> action;
-    };
 
     double Now() const;
     void Schedule(float delay, std::function<void()> action);
@@ -144,8 +140,7 @@ private:
     std::optional<Showing> showing_;
     std::map<std::string, int> interstitialShows_, rewardedShows_;
 
-    std::vector<Scheduled> queue_;
-    uint64_t nextOrder_ = 0;
+    SandboxSchedule schedule_;
     uint64_t impressionCount_ = 0;
 };
 
