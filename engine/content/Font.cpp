@@ -5,7 +5,7 @@
 #include <stb_truetype.h>
 
 #include "engine/content/ContentTypes.h"
-#include "engine/content/FileUtil.h"
+#include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
 
 namespace engine {

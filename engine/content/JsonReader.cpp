@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include "engine/content/AssetRef.h"
-#include "engine/content/FileUtil.h"
 #include "engine/content/JsonWriter.h"
 #include "engine/content/ContentSystem.h"
+#include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"
 
@@ -394,16 +392,13 @@ void JsonReader::WarnUnvisited() {
 // ---- files ----------------------------------------------------------------------------------
 
 bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadFileText(file, text)) {
         std::string e = file + ": cannot be opened";
         if (error) *error = e;
         Log::Error(e);
         return false;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    std::string text = buffer.str();
     try {
         out = nlohmann::json::parse(text, nullptr, true, true);
     } catch (const nlohmann::json::parse_error& e) {

@@ -6,7 +6,7 @@
 #include <plist/plist.h>
 
 #include "engine/content/ContentTypes.h"
-#include "engine/content/FileUtil.h"
+#include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
 
 namespace engine {

@@ -7,7 +7,7 @@
 
 #include "engine/content/ContentSystem.h"
 #include "engine/content/ContentTypes.h"
-#include "engine/content/FileUtil.h"
+#include "engine/core/FileUtil.h"
 #include "engine/content/JsonAsset.h"
 #include "engine/content/JsonReader.h"
 #include "engine/content/JsonWriter.h"

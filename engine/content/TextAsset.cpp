@@ -1,7 +1,7 @@
 #include "engine/content/TextAsset.h"
 
 #include "engine/content/ContentTypes.h"
-#include "engine/content/FileUtil.h"
+#include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
 
 namespace engine {

@@ -1,10 +1,9 @@
 #include "game/sdk/LocalConfiguration.h"
 
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "engine/content/PropertyList.h"
+#include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
 
 namespace Vexolin::HyperCasual {
@@ -25,12 +24,11 @@ nlohmann::json LocalConfiguration::Parse(const std::string& bytes, const std::st
 }
 
 nlohmann::json LocalConfiguration::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    if (!engine::ReadFileText(path, bytes)) {
         engine::Log::Error("Zephkit :: LoadConfiguration :: cannot read ", path, "; configuration is empty");
         return nullptr;
     }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return Parse(bytes, path);
 }
 

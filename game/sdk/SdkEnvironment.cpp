@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
 #include "game/sdk/ClassState.h"
 #include "game/sdk/bridge/DesktopNativeClasses.h"
@@ -57,15 +56,13 @@ SdkEnvironment* SdkEnvironment::Find() {
 }
 
 void SdkEnvironment::LoadSettingsFile(const std::string& path, bool mustExist) {
-    std::ifstream in(path);
-    if (!in) {
+    std::string text;
+    if (!engine::ReadFileText(path, text)) {
         if (mustExist) engine::Log::Error("SdkEnvironment :: LoadSettingsFile :: cannot read ", path, "; sandbox defaults used");
         SetSettings(nlohmann::json::object());
         return;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+    auto doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         engine::Log::Error("SdkEnvironment :: LoadSettingsFile :: ", path, ": not a JSON object; sandbox defaults used");
         doc = nlohmann::json::object();

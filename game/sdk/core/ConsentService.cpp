@@ -1,11 +1,10 @@
 #include "game/sdk/core/ConsentService.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
 
 namespace Ostrivel {
@@ -59,11 +58,9 @@ int ConsentService::IndexOf(ConsentType single) {
 
 void ConsentService::Load(const std::string& path) {
     path_ = path;
-    std::ifstream in(path);
-    if (!in) return;  // nothing decided on this machine yet: the defaults stand
-    std::stringstream text;
-    text << in.rdbuf();
-    auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+    std::string text;
+    if (!engine::ReadFileText(path, text)) return;  // nothing decided on this machine yet: the defaults stand
+    auto doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         engine::Log::Error("ConsentService :: Load :: ", path, ": not a JSON object; consent stays at its defaults");
         return;
@@ -117,18 +114,9 @@ bool ConsentService::Save() const {
     std::error_code ec;
     std::filesystem::path p(path_);
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
-    // Written beside and renamed over, so a crash never leaves half a file.
-    const std::string temp = path_ + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        if (!(out << doc.dump(2) << '\n')) {
-            engine::Log::Error("ConsentService :: Save :: cannot write ", temp);
-            return false;
-        }
-    }
-    std::filesystem::rename(temp, path_, ec);
-    if (ec) {
-        engine::Log::Error("ConsentService :: Save :: cannot replace ", path_, ": ", ec.message());
+    std::string error;
+    if (!engine::ReplaceFileText(path_, doc.dump(2) + "\n", error)) {
+        engine::Log::Error("ConsentService :: Save :: ", error);
         return false;
     }
     return true;

@@ -1,4 +1,4 @@
-#include "engine/content/FileUtil.h"
+#include "engine/core/FileUtil.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,8 +1,8 @@
-// FileUtil: reading content files whole and replacing them safely.
+// FileUtil: reading files whole and replacing them safely.
 //
 // ReplaceFile writes through a temporary file beside the target and renames it over the target
 // only when the write succeeded, so a failed or interrupted save never leaves half a file where
-// the designer's asset was.
+// the saved file was.
 #pragma once
 
 #include <cstdint>
