@@ -1,8 +1,6 @@
 #include "engine/testing/World.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 namespace engine::testing {
 
@@ -29,21 +27,10 @@ size_t LogCapture::Count(std::string_view text, LogLevel level) const {
 
 bool LogCapture::Contains(std::string_view text, LogLevel level) const { return Count(text, level) > 0; }
 
-namespace {
-std::string MakeTempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "stampede-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        std::fprintf(stderr, "World: cannot create a temporary directory\n");
-        std::abort();
-    }
-    return pattern;
-}
-}  // namespace
-
 World::World(WorldOptions options) {
     if (options.dataDirectory.empty()) {
-        dataDirectory_ = MakeTempDirectory();
-        ownsDirectory_ = true;
+        ownDirectory_ = std::make_unique<TempDirectory>("test");
+        dataDirectory_ = ownDirectory_->string();
     } else {
         dataDirectory_ = options.dataDirectory;
     }
@@ -56,11 +43,8 @@ World::World(WorldOptions options) {
 }
 
 World::~World() {
+    // The engine closes the store before its directory goes.
     engine_.reset();
-    if (ownsDirectory_ && !keepDirectory_) {
-        std::error_code ec;
-        std::filesystem::remove_all(dataDirectory_, ec);
-    }
 }
 
 void World::Step(float dt) {

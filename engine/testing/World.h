@@ -20,6 +20,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/engine.h"
+#include "engine/testing/TempDirectory.h"
 
 namespace engine::testing {
 
@@ -64,7 +65,9 @@ public:
     LogCapture& logs() { return logs_; }
     const std::string& dataDirectory() const { return dataDirectory_; }
     // Leaves the data directory on disk after the World ends (to reopen it in another World).
-    void KeepDataDirectory() { keepDirectory_ = true; }
+    void KeepDataDirectory() {
+        if (ownDirectory_) ownDirectory_->Keep();
+    }
 
     // One frame of dt seconds of real time.
     void Step(float dt = 1.f / 60.f);
@@ -84,9 +87,8 @@ public:
 
 private:
     LogCapture logs_;
+    std::unique_ptr<TempDirectory> ownDirectory_;  // null when reopening another World's directory
     std::string dataDirectory_;
-    bool ownsDirectory_ = false;
-    bool keepDirectory_ = false;
     HeadlessPlatform* platform_ = nullptr;
     std::unique_ptr<Engine> engine_;
 };

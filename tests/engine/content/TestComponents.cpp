@@ -1,11 +1,9 @@
 #include "TestComponents.h"
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -22,21 +20,13 @@ void RegisterTestComponents() {
 
 ContentFixture::ContentFixture() {
     RegisterTestComponents();
-    static std::atomic<int> counter{0};
-    root_ = (fs::temp_directory_path() /
-             ("stampede-content-" + std::to_string(getpid()) + "-" + std::to_string(counter++)))
-                .string();
-    fs::remove_all(root_);
     fs::copy(STAMPEDE_TEST_DATA_DIR "/content", root_, fs::copy_options::recursive);
     world_ = std::make_unique<engine::testing::World>();
     Resources::Attach(world_->engine()).SetRoot(root_);
 }
 
-ContentFixture::~ContentFixture() {
-    world_.reset();
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-}
+// The world goes before its content directory.
+ContentFixture::~ContentFixture() { world_.reset(); }
 
 std::string ContentFixture::Read(const std::string& relative) const {
     std::ifstream in(root_ + "/" + relative, std::ios::binary);

@@ -8,6 +8,7 @@
 #include "engine/content/ObjectPaths.h"
 #include "engine/content/content.h"
 #include "engine/engine.h"
+#include "engine/testing/TempDirectory.h"
 #include "engine/testing/World.h"
 
 namespace contenttest {
@@ -159,7 +160,8 @@ public:
     void Write(const std::string& relative, const std::string& text) const;
 
 private:
-    std::string root_;
+    engine::testing::TempDirectory dir_{"content"};
+    std::string root_ = dir_.string();
     std::unique_ptr<engine::testing::World> world_;
 };
 

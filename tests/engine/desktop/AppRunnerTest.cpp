@@ -5,17 +5,15 @@
 #include "VirtualDisplay.h"
 #include "engine/desktop/AppRunner.h"
 #include "engine/graphics/Camera.h"
+#include "engine/testing/TempDirectory.h"
 
 namespace engine {
 namespace {
 
 class AppRunnerTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("stampede-app-" + std::to_string(::getpid()));
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    engine::testing::TempDirectory tmp{"app"};
+    const std::filesystem::path& dir = tmp.path();
 
     struct Outcome {
         int code = -1;

@@ -6,6 +6,7 @@
 #include "engine/desktop/AppRunner.h"
 #include "engine/desktop/PngFile.h"
 #include "engine/graphics/Camera.h"
+#include "engine/testing/TempDirectory.h"
 
 namespace engine {
 namespace {
@@ -22,12 +23,8 @@ public:
 
 class ScreenshotTest : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("stampede-shot-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    engine::testing::TempDirectory tmp{"shot"};
+    const std::filesystem::path& dir = tmp.path();
 
     int Run(std::vector<std::string> args, float switchAt = 0.4f) {
         std::vector<const char*> argv{"stampede", "--data-dir", dir.c_str(), "--log-level", "error"};

@@ -22,6 +22,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/testing/World.h"
 #include "tests/engine/net/LocalHttpServer.h"
+#include "engine/testing/TempDirectory.h"
 
 using namespace engine;
 using engine::testing::World;
@@ -254,14 +255,10 @@ TEST_F(NetFixture, LettingGoCancelsAndShutdownSkipsCallbacks) {
 #ifdef CPPHTTPLIB_OPENSSL_SUPPORT
 // A throw-away certificate for 127.0.0.1, written as PEM files in a temporary directory.
 struct TestCertificate {
-    std::filesystem::path dir;
-    std::string certFile, keyFile;
+    engine::testing::TempDirectory dir{"tls"};
+    std::string certFile = dir.file("cert.pem"), keyFile = dir.file("key.pem");
 
     TestCertificate() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "stampede-tls-XXXXXX").string();
-        dir = mkdtemp(pattern.data());
-        certFile = (dir / "cert.pem").string();
-        keyFile = (dir / "key.pem").string();
 
         EVP_PKEY* key = EVP_EC_gen("P-256");
         X509* cert = X509_new();
@@ -293,7 +290,6 @@ struct TestCertificate {
         X509_free(cert);
         EVP_PKEY_free(key);
     }
-    ~TestCertificate() { std::filesystem::remove_all(dir); }
 };
 
 TEST_F(NetFixture, HttpsTrustsOnlyVerifiedCertificates) {

@@ -13,22 +13,14 @@
 
 #include "engine/engine.h"
 #include "engine/testing/World.h"
+#include "engine/testing/TempDirectory.h"
 
 using namespace engine;
 using engine::testing::LogCapture;
+using TempDir = engine::testing::TempDirectory;
 using engine::testing::World;
 
 namespace {
-
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "stampede-store-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const char* name) const { return (path / name).string(); }
-};
 
 TEST(KeyValueStore, TypesPerKeyAndDefaults) {
     LogCapture logs;
@@ -96,7 +88,7 @@ TEST(KeyValueStore, AFileThatIsNotADatabaseIsMovedAsideNotLost) {
     EXPECT_FALSE(store.HasKey("anything"));
     EXPECT_TRUE(logs.Contains("not a readable database", LogLevel::Error));
     int moved = 0;
-    for (auto& e : std::filesystem::directory_iterator(dir.path))
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
         if (e.path().filename().string().rfind("s.db.corrupt-", 0) == 0) ++moved;
     EXPECT_EQ(moved, 1) << "the old file is kept beside the new store";
     store.SetInt("k", 3);

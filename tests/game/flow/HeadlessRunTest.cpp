@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/testing/TempDirectory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,8 +54,8 @@ ProgramRun RunProgram(const fs::path& program, const std::string& arguments) {
 TEST(HeadlessRun, ThreeStagesThenContinuesFromTheSavedStage) {
     const fs::path program = ProgramPath();
     if (!fs::exists(program)) GTEST_SKIP() << "stampede is not built beside the tests: " << program;
-    const fs::path data = fs::temp_directory_path() / ("stampede-run-" + std::to_string(getpid()));
-    fs::remove_all(data);
+    engine::testing::TempDirectory dir("run");
+    const fs::path& data = dir.path();
     int expectedStage = 0;
     int lastTotal = 0;
     // The second run only needs to show where it starts.
@@ -78,7 +80,6 @@ TEST(HeadlessRun, ThreeStagesThenContinuesFromTheSavedStage) {
         }
     }
     EXPECT_GT(expectedStage, 0) << "the built-in player wins stages";
-    fs::remove_all(data);
 }
 
 TEST(HeadlessRun, BadArgumentsAreRefused) {
