@@ -80,6 +80,7 @@ bool ParseAppOptions(int argc, const char* const* argv, AppOptions& options, std
             const char* v = value();
             if (!v || !*v) return fail("needs a directory");
             options.dataDir = v;
+            options.dataDirGiven = true;
         } else if (arg == "--log-level") {
             const char* v = value();
             if (!v || !Log::ParseLevel(v, options.logLevel)) return fail("takes info, warning, error or none");

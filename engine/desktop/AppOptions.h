@@ -27,6 +27,7 @@ struct AppOptions {
     glm::ivec2 size{540, 960};  // window or screenshot size in pixels (portrait by default)
     uint32_t seed = 1;
     std::string dataDir;      // empty: the user's data directory (DefaultDataDirectory)
+    bool dataDirGiven = false;  // --data-dir named it (otherwise it is the default)
     LogLevel logLevel = LogLevel::Info;
 };
 

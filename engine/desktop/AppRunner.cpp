@@ -47,17 +47,40 @@ AppMode AppRunner::ChooseMode() const {
     return DisplayAvailable() ? AppMode::Window : AppMode::Headless;
 }
 
-std::unique_ptr<Engine> AppRunner::MakeEngine(std::unique_ptr<Platform> platform) {
+bool AppRunner::PrepareDataDirectory() {
+    namespace fs = std::filesystem;
+    const fs::path dir = options_.dataDir;
     std::error_code ec;
-    std::filesystem::create_directories(options_.dataDir, ec);
-    if (ec) Log::Warning(program_, ": cannot create the data directory ", options_.dataDir, ": ", ec.message());
+    fs::create_directories(dir, ec);
+    if (fs::is_directory(dir)) return true;
+    std::string why;
+    if (fs::exists(dir) || !ec)
+        why = "it is a file, not a directory";
+    else
+        why = "it cannot be created: " + ec.message();
+    if (options_.dataDirGiven) {
+        // Asked for by name: running without saving there would throw away the run.
+        std::fprintf(stderr, "%s: --data-dir %s cannot hold saved data: %s\n", program_.c_str(),
+                     options_.dataDir.c_str(), why.c_str());
+        return false;
+    }
+    // The default place: a player would rather play than be refused, so say plainly that
+    // nothing is saved this time.
+    Log::Error(program_, ": the data directory ", options_.dataDir, " cannot be used (", why,
+               "); progress is kept in memory only and will not be saved this run (choose another with --data-dir)");
+    storeInMemory_ = true;
+    return true;
+}
+
+std::unique_ptr<Engine> AppRunner::MakeEngine(std::unique_ptr<Platform> platform) {
     EngineOptions engineOptions;
-    engineOptions.storePath = options_.dataDir + "/store.db";
+    if (!storeInMemory_) engineOptions.storePath = options_.dataDir + "/store.db";
     engineOptions.seed = options_.seed;
     return std::make_unique<Engine>(std::move(platform), engineOptions);
 }
 
 int AppRunner::Run(const Setup& setup) {
+    if (!PrepareDataDirectory()) return 2;
     switch (ChooseMode()) {
         case AppMode::Screenshot: return RunScreenshot(setup);
         case AppMode::Window: return RunWindow(setup);

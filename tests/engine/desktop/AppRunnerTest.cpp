@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "VirtualDisplay.h"
 #include "engine/desktop/AppRunner.h"
 #include "engine/graphics/Camera.h"
 #include "engine/testing/TempDirectory.h"
+#include "engine/testing/World.h"
 
 namespace engine {
 namespace {
@@ -66,6 +70,58 @@ TEST_F(AppRunnerTest, ASetUpThatFailsEndsTheProgramWithAnError) {
     AppRunner app("stampede");
     ASSERT_EQ(app.Parse(static_cast<int>(argv.size()), argv.data()), -1);
     EXPECT_EQ(app.Run([](AppContext&) { return false; }), 1);
+}
+
+// A data directory that is a file: named with --data-dir the program refuses to run (exit code 2,
+// the reason on stderr); as the default place it runs with nothing saved and says so. Either way
+// the file is left alone and no move is claimed.
+TEST(AppRunnerDataDirectory, AFileWhereTheDataDirectoryShouldBe) {
+    engine::testing::TempDirectory tmp("app");
+    const std::string file = tmp.file("data");
+    { std::ofstream(file) << "not a folder"; }
+    struct Case {
+        bool named;
+        int code;
+        bool ran;
+    };
+    for (const Case c : {Case{true, 2, false}, Case{false, 0, true}}) {
+        SCOPED_TRACE(c.named ? "--data-dir FILE" : "the default directory is a file");
+        std::optional<std::string> xdg;
+        if (const char* v = std::getenv("XDG_DATA_HOME")) xdg = v;
+        // The default directory is $XDG_DATA_HOME/stampede: beneath a file it cannot be made.
+        setenv("XDG_DATA_HOME", file.c_str(), 1);
+        std::vector<const char*> argv{"stampede", "--headless", "--frames", "2"};
+        if (c.named) argv.insert(argv.end(), {"--data-dir", file.c_str()});
+        engine::testing::LogCapture logs;
+        AppRunner app("stampede");
+        ASSERT_EQ(app.Parse(static_cast<int>(argv.size()), argv.data()), -1);
+        bool ran = false, persistent = true;
+        ::testing::internal::CaptureStderr();
+        const int code = app.Run([&](AppContext& ctx) {
+            ran = true;
+            persistent = ctx.engine.store().persistent();
+            return true;
+        });
+        const std::string stderrText = ::testing::internal::GetCapturedStderr();
+        if (xdg) setenv("XDG_DATA_HOME", xdg->c_str(), 1);
+        else unsetenv("XDG_DATA_HOME");
+
+        EXPECT_EQ(code, c.code);
+        EXPECT_EQ(ran, c.ran);
+        if (c.named) {
+            EXPECT_NE(stderrText.find("--data-dir " + file + " cannot hold saved data: it is a file"), std::string::npos)
+                << stderrText;
+        } else {
+            EXPECT_FALSE(persistent);
+            EXPECT_TRUE(logs.Contains("will not be saved this run", LogLevel::Error));
+        }
+        EXPECT_FALSE(logs.Contains("moved", LogLevel::Info));
+        EXPECT_FALSE(logs.Contains("kept it as", LogLevel::Info));
+        std::ifstream in(file);
+        std::string content((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(content, "not a folder");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), std::filesystem::directory_iterator()), 1);
+    }
 }
 
 }  // namespace
