@@ -28,6 +28,7 @@
 #include "game/stage/StageManager.h"
 #include "game/ui/AfterRewardScreen.h"
 #include "game/ui/UIManager.h"
+#include "game/util/SaturatedInt.h"
 #include "game/util/StaticMethod.h"
 
 using engine::GameObject;
@@ -192,11 +193,11 @@ Routine GameManager::MakeSceneRoutine(Ref<ScenePlan> planRef) {
         case SceneName::LevelClear: {
             if (AdManager* ads = AdManager::Instance()) ads->SendProperAnalytics(SceneName::LevelClear);
             if (DataController* data = DataController::Instance())
-                data->SetStageIndex_LOCAL(data->StageIndex_LOCAL() + 1);
+                data->SetStageIndex_LOCAL(SaturatedAdd(data->StageIndex_LOCAL(), 1));
             int amount = 0;
             if (PlayerInfo* p = player.Get()) {
                 if (ScoreMultiplierInfo* reached = p->resultScoreMultiplierInfo.Get())
-                    amount = static_cast<int>(reached->targetMultiplyCoeff);
+                    amount = TruncatedInt(reached->targetMultiplyCoeff);
                 p->finalDiamondAmount = amount;
             }
             if (ui) ui->RefreshClearSceneDiamondText(std::to_string(amount));
@@ -204,7 +205,7 @@ Routine GameManager::MakeSceneRoutine(Ref<ScenePlan> planRef) {
         }
         case SceneName::LevelFail: {
             if (DataController* data = DataController::Instance())
-                data->SetStageAttemptCount_Local(data->StageAttemptCount_Local() + 1);
+                data->SetStageAttemptCount_Local(SaturatedAdd(data->StageAttemptCount_Local(), 1));
             break;
         }
         case SceneName::RewardScreen: {

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 #include "engine/content/Archive.h"
 #include "engine/core/GameObject.h"
@@ -11,23 +10,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/TextMesh.h"
 #include "game/player/LayerManager.h"
+#include "game/util/SaturatedInt.h"
 #include "game/util/StaticMethod.h"
 
 namespace {
-int TruncateToInt(float value) {
-    // Float-to-int conversion of an out-of-range value is undefined; the game means "as far as
-    // the score goes".
-    if (value >= 2147483520.f) return std::numeric_limits<int>::max();
-    if (value <= -2147483648.f) return std::numeric_limits<int>::min();
-    return static_cast<int>(value);
-}
-
-int ClampToInt(long long v) {
-    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
-
 std::string ShortestFloat(float v) {
     char buffer[32];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
@@ -38,11 +24,11 @@ std::string ShortestFloat(float v) {
 int MathGateInfo::RecalculatedScore(int beforeScore) const {
     switch (gateTypeName) {
         case MathGateTypeName::Add:
-            return ClampToInt(static_cast<long long>(beforeScore) + TruncateToInt(coeffNumber));
+            return SaturatedInt(int64_t{beforeScore} + TruncatedInt(coeffNumber));
         case MathGateTypeName::Substract:
-            return ClampToInt(static_cast<long long>(beforeScore) - TruncateToInt(coeffNumber));
+            return SaturatedInt(int64_t{beforeScore} - TruncatedInt(coeffNumber));
         case MathGateTypeName::Multiply:
-            return TruncateToInt(coeffNumber * static_cast<float>(beforeScore));
+            return TruncatedInt(coeffNumber * static_cast<float>(beforeScore));
         case MathGateTypeName::Divide: {
             float q = static_cast<float>(beforeScore) / coeffNumber;
             if (std::isnan(q) || coeffNumber == 0.f) {
@@ -50,7 +36,7 @@ int MathGateInfo::RecalculatedScore(int beforeScore) const {
                                    ": coeffNumber is 0 on a Divide gate; the score is left as it was");
                 return beforeScore;
             }
-            return TruncateToInt(q);
+            return TruncatedInt(q);
         }
     }
     return beforeScore;

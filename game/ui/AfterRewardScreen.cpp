@@ -1,6 +1,7 @@
 #include "game/ui/AfterRewardScreen.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/content/Archive.h"
 #include "engine/core/GameObject.h"
@@ -44,7 +45,15 @@ Routine AfterRewardScreen::StartRewardScreenRoutine() {
         k = 1;
     }
     DataController* data = DataController::Instance();
-    const float f0 = data ? data->RecentRVtargetAnimal_OwnPerone_Local() : 0.f;
+    float f0 = data ? data->RecentRVtargetAnimal_OwnPerone_Local() : 0.f;
+    // The game only ever saves 0 or a sum of positive steps here. A NaN, an infinity or a
+    // negative value (a damaged or edited save) would never reach 1 again, so the RV target could
+    // never be unlocked: start that gauge over instead.
+    if (!std::isfinite(f0) || f0 < 0.f) {
+        engine::Log::Warning("AfterRewardScreen: the saved gauge ", DataController::Key("RecentRVtargetAnimal_OwnPerone_Local"),
+                             " holds ", f0, ", which can never fill; it starts again from 0");
+        f0 = 0.f;
+    }
     const float f1 = f0 + 1.f / static_cast<float>(k) + 0.001f;
     engine::Log::Info("fullGaugeLevelInterval : ", k);
     engine::Log::Info("initialGaugePerone : ", f0);

@@ -15,6 +15,7 @@
 #include "game/progress/DataController.h"
 #include "game/stage/StageManager.h"
 #include "game/ui/AfterRewardScreen.h"
+#include "game/util/SaturatedInt.h"
 #include "game/util/StaticMethod.h"
 
 using engine::Routine;
@@ -114,10 +115,13 @@ Routine UIManager::ClearClaimBtnRoutine() {
     for (;;) {
         elapsed += engine::Time::deltaTime();
         const float p = std::clamp(elapsed / duration, 0.f, 1.f);
-        Show(clearDiamondText, std::to_string(static_cast<int>(static_cast<float>(won) * (1.f - p))));
+        // Counted in integers: in single precision a total of 100000000 comes out 4 short, and a
+        // total near the int limit does not convert back at all. At p = 1 the sum is exactly
+        // D0 + W, kept at the int limit when it would pass it.
+        Show(clearDiamondText, std::to_string(SaturatedInt(TruncatedSum(0, won, 1.f - p))));
         // Saved on every frame: a game stopped during the count keeps what was counted so far.
         if ((data = dataController.Get() ? dataController.Get() : DataController::Instance()))
-            data->SetDiamond_Local(static_cast<int>(static_cast<float>(d0) + static_cast<float>(won) * p));
+            data->SetDiamond_Local(SaturatedInt(TruncatedSum(d0, won, p)));
         RefreshMainDiamondText();
         if (elapsed > duration) break;
         co_await engine::WaitForFrame{};

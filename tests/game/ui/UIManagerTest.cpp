@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "engine/testing/World.h"
 #include "tests/game/support/GameTestScene.h"
 
@@ -83,6 +89,60 @@ TEST_F(ClaimTest, NothingWonStillLeadsToTheRewardScreen) {
     ASSERT_TRUE(game.RunUntilScene(SceneName::RewardScreen, 2.f));
     EXPECT_NEAR(engine::Time::State().time - start, 1.3, 0.06);
     EXPECT_FALSE(game.ui->isClearClaimBtnRoutinePlaying);
+}
+
+// The count from any saved total: every frame shows the integer part of D0 + W x p (and W x
+// (1 - p) still to count), never less than before, and the last frame writes exactly D0 + W, kept
+// at the int limit when it would pass it. In single precision 100000000 + 44 came out 100000040,
+// and totals near the int limit did not convert back to an int at all.
+TEST(ClaimCount, CountsExactlyFromAnySavedTotal) {
+    struct Case {
+        int saved, won;
+    };
+    const Case cases[] = {{0, 25},          {100000000, 44}, {100000000, 0},    {16777217, 3},
+                          {INT_MAX - 47, 47}, {INT_MAX - 10, 100}, {INT_MAX, 120}};
+    for (const Case c : cases) {
+        SCOPED_TRACE("saved " + std::to_string(c.saved) + ", won " + std::to_string(c.won));
+        World world;
+        GameTestScene game{world};
+        game.Start();
+        ASSERT_TRUE(game.RunUntilScene(SceneName::Main, 2.f));
+        world.RunFrames(3);
+        game.data->SetDiamond_Local(c.saved);
+        game.gm->MakeScene(SceneName::LevelClear);
+        game.player()->finalDiamondAmount = c.won;
+        world.RunFrames(2);
+
+        const int64_t target = std::min<int64_t>(int64_t{c.saved} + c.won, INT_MAX);
+        const double start = engine::Time::State().time;
+        game.ui->OnClickedClaimBtn();
+        int previous = c.saved;
+        bool checkedHalfway = false;
+        for (int frame = 0; frame < 200 && game.ui->isClearClaimBtnRoutinePlaying; ++frame) {
+            const int total = game.data->Diamond_Local();
+            const int64_t counted = int64_t{total} - c.saved;
+            const int left = std::stoi(game.clearDiamondText->text());
+            EXPECT_GE(total, previous) << "frame " << frame;
+            EXPECT_LE(total, target) << "frame " << frame;
+            EXPECT_EQ(game.mainDiamondText->text(), std::to_string(total));
+            // trunc(W p) + trunc(W (1 - p)) is W or W - 1, unless the total stopped at the limit.
+            if (int64_t{c.saved} + c.won <= INT_MAX) {
+                EXPECT_GE(counted + left, c.won - 1) << "frame " << frame;
+                EXPECT_LE(counted + left, c.won) << "frame " << frame;
+            }
+            if (!checkedHalfway && engine::Time::State().time - start >= 0.5) {
+                checkedHalfway = true;
+                const int64_t half = std::min<int64_t>(int64_t{c.saved} + c.won / 2, INT_MAX);
+                EXPECT_NEAR(static_cast<double>(total), static_cast<double>(half), 1.0);
+            }
+            previous = total;
+            world.Step();
+        }
+        EXPECT_TRUE(checkedHalfway);
+        EXPECT_EQ(game.data->Diamond_Local(), target) << "the last frame writes exactly D0 + W";
+        EXPECT_EQ(game.clearDiamondText->text(), "0");
+        ASSERT_TRUE(game.RunUntilScene(SceneName::RewardScreen, 1.f));
+    }
 }
 
 }  // namespace
