@@ -1,6 +1,7 @@
 #include "engine/desktop/AppRunner.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -50,14 +51,18 @@ AppMode AppRunner::ChooseMode() const {
 bool AppRunner::PrepareDataDirectory() {
     namespace fs = std::filesystem;
     const fs::path dir = options_.dataDir;
-    std::error_code ec;
+    std::error_code ec, statError;
     fs::create_directories(dir, ec);
-    if (fs::is_directory(dir)) return true;
+    const fs::file_status status = fs::status(dir, statError);
+    const bool writable = access(dir.c_str(), W_OK | X_OK) == 0;
+    if (fs::is_directory(status) && writable) return true;
     std::string why;
-    if (fs::exists(dir) || !ec)
+    if (fs::is_directory(status))
+        why = "it is not writable";
+    else if (fs::exists(status))
         why = "it is a file, not a directory";
     else
-        why = "it cannot be created: " + ec.message();
+        why = "it cannot be created: " + (ec ? ec : statError).message();
     if (options_.dataDirGiven) {
         // Asked for by name: running without saving there would throw away the run.
         std::fprintf(stderr, "%s: --data-dir %s cannot hold saved data: %s\n", program_.c_str(),

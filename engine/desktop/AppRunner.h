@@ -56,9 +56,9 @@ public:
     AppMode ChooseMode() const;
     // Runs until the frames run out, the window closes or the game quits. `setup` builds the
     // scene once the engine exists; returning false ends the program with exit code 1.
-    // A data directory that cannot be made (a file of that name, no access) ends the program
-    // with exit code 2 and a message on stderr when --data-dir named it; the default one only
-    // logs an error, and the run keeps its saved values in memory.
+    // A data directory that cannot be made or written (a file of that name, no access) ends the
+    // program with exit code 2 and a message on stderr when --data-dir named it; the default one
+    // only logs an error, and the run keeps its saved values in memory.
     int Run(const Setup& setup);
 
 private:
