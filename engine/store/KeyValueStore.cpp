@@ -466,7 +466,9 @@ bool KeyValueStore::ReplaceWithFreshFile(const Values& rows, std::string& aside,
         undo();
         return false;
     }
-    if (fs::exists(path_ + "-wal", ec)) {
+    if (fs::exists(path_ + "-wal", ec) && fs::file_size(path_ + "-wal", ec) == 0) {
+        fs::remove(path_ + "-wal", ec);  // opened but never written: nothing to keep
+    } else if (fs::exists(path_ + "-wal", ec)) {
         fs::rename(path_ + "-wal", aside + "-wal", ec);
         if (ec) {
             error = "cannot move its log " + path_ + "-wal aside: " + ec.message();
