@@ -48,23 +48,34 @@ public:
     }
 
     // A step run in BeginFrame of every frame from the next one on. Hooks added while hooks run
-    // wait for the next frame.
-    void AddFrameHook(std::function<void()> hook) { hooks_.push_back(std::move(hook)); }
+    // (a stand-in made on first use inside another one's step) wait for the next frame.
+    void AddFrameHook(std::function<void()> hook) {
+        if (runningHooks_) addedWhileRunning_.push_back(std::move(hook));
+        else hooks_.push_back(std::move(hook));
+    }
 
     void BeginFrame() override {
-        const size_t count = hooks_.size();
-        for (size_t i = 0; i < count; ++i) hooks_[i]();
+        // Hooks added during the pass are parked apart: growing hooks_ here would move the
+        // std::function being called, and the running hook would read its freed captures.
+        runningHooks_ = true;
+        for (std::function<void()>& hook : hooks_) hook();
+        runningHooks_ = false;
+        for (std::function<void()>& hook : addedWhileRunning_) hooks_.push_back(std::move(hook));
+        addedWhileRunning_.clear();
     }
 
     ~ClassStateStore() override {
         // Hooks may point into states; drop them first.
         hooks_.clear();
+        addedWhileRunning_.clear();
         states_.clear();
     }
 
 private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
     std::vector<std::function<void()>> hooks_;
+    std::vector<std::function<void()>> addedWhileRunning_;
+    bool runningHooks_ = false;
 };
 
 inline ClassStateStore& ClassStates() {
