@@ -33,8 +33,9 @@ bool ParseSdkArgument(int argc, char** argv, int& i, SdkAppOptions& options, std
 const char* SdkArgumentsUsage() { return "[--events] [--sdk-settings FILE] [--ad-config FILE]"; }
 
 void InstallSdk(const SdkAppOptions& options) {
+    // Chosen before the environment is made: its set-up hands every section out as it is made.
+    if (!options.settingsFile.empty()) SdkEnvironment::ChooseSettingsFile(options.settingsFile);
     SdkEnvironment& env = SdkEnvironment::Get();
-    if (!options.settingsFile.empty()) env.LoadSettingsFile(options.settingsFile, true);
     if (!options.configurationFile.empty()) env.localConfigurationPath = options.configurationFile;
     env.analytics().SetStdout(options.eventsOnStdout);
 }

@@ -24,6 +24,11 @@ std::vector<SdkEnvironment::SetupHook>& SetupHooks() {
     static std::vector<SdkEnvironment::SetupHook> hooks;
     return hooks;
 }
+
+// The settings file chosen for the environment the current engine will make.
+struct ChosenSettingsFile {
+    std::string path;
+};
 }  // namespace
 
 std::string SdkEnvironment::ContentDirectory() {
@@ -33,7 +38,12 @@ std::string SdkEnvironment::ContentDirectory() {
 
 SdkEnvironment::SdkEnvironment() {
     localConfigurationPath = ContentDirectory() + "/Android/AndroidConfiguration.plist";
-    LoadSettingsFile(ContentDirectory() + "/Sdk/SandboxSettings.json");
+    // Read before anything below hands the sections out: the set-up steps configure their
+    // stand-ins from these settings once, here.
+    if (const auto* chosen = ClassStates().Find<ChosenSettingsFile>(); chosen && !chosen->path.empty())
+        LoadSettingsFile(chosen->path, true);
+    else
+        LoadSettingsFile(ContentDirectory() + "/Sdk/SandboxSettings.json", false);
     engine::Engine& e = engine::Engine::Current();
     analytics_.OpenFile(e.platform().DataDirectory() + "/analytics.jsonl");
     RegisterDesktopNativeClasses(*this);
@@ -55,26 +65,56 @@ SdkEnvironment* SdkEnvironment::Find() {
     return store ? store->Find<SdkEnvironment>() : nullptr;
 }
 
+bool SdkEnvironment::ChooseSettingsFile(std::string path) {
+    if (Find()) {
+        engine::Log::Error("SdkEnvironment :: ChooseSettingsFile :: ", path,
+                           ": the publisher layer's environment already exists and read its settings; not used");
+        return false;
+    }
+    ClassState<ChosenSettingsFile>().path = std::move(path);
+    return true;
+}
+
+const std::vector<std::string_view>& SdkEnvironment::SettingsSections() {
+    // adNetwork, crossPromotion and device are read here; the others by the set-up step of the
+    // publisher services (DesktopServices).
+    static const std::vector<std::string_view> sections{"adNetwork",   "crossPromotion", "device", "remoteConfig",
+                                                        "attribution", "pushMessaging",  "moPub"};
+    return sections;
+}
+
 void SdkEnvironment::LoadSettingsFile(const std::string& path, bool mustExist) {
+    settings_ = nlohmann::json::object();
     std::string text;
     if (!engine::ReadFileText(path, text)) {
         if (mustExist) engine::Log::Error("SdkEnvironment :: LoadSettingsFile :: cannot read ", path, "; sandbox defaults used");
-        SetSettings(nlohmann::json::object());
-        return;
+    } else {
+        settingsWhere_ = path;
+        nlohmann::json doc;
+        std::string problem;
+        try {
+            doc = nlohmann::json::parse(text);
+            if (!doc.is_object()) problem = "not a JSON object";
+        } catch (const nlohmann::json::exception& e) {
+            problem = e.what();
+        }
+        if (problem.empty()) settings_ = std::move(doc);
+        else engine::Log::Error("SdkEnvironment :: LoadSettingsFile :: ", path, ": ", problem, "; sandbox defaults used");
     }
-    auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        engine::Log::Error("SdkEnvironment :: LoadSettingsFile :: ", path, ": not a JSON object; sandbox defaults used");
-        doc = nlohmann::json::object();
+    const auto& known = SettingsSections();
+    for (auto& [section, value] : settings_.items()) {
+        if (std::find(known.begin(), known.end(), std::string_view(section)) != known.end()) continue;
+        std::string list;
+        for (std::string_view k : known) list += (list.empty() ? "" : ", ") + std::string(k);
+        engine::Log::Error("SdkEnvironment :: LoadSettingsFile :: ", settingsWhere_, ": ", section,
+                           ": unknown section, ignored (known: ", list, ")");
     }
-    settingsWhere_ = path;
-    SetSettings(std::move(doc));
-}
-
-void SdkEnvironment::SetSettings(nlohmann::json settings) {
-    settings_ = settings.is_object() ? std::move(settings) : nlohmann::json::object();
-    device_ = Ostrivel::DeviceInfo();
+    // Read now, even where the stand-in is made later or never, so that every mistake in the
+    // file is reported when it is loaded.
     device_.Configure(settings_.value("device", nlohmann::json()), settingsWhere_);
+    adNetworkSettings_ = SandboxAdNetworkSettings::FromJson(settings_.value("adNetwork", nlohmann::json()), settingsWhere_);
+    crossPromoSettings_ =
+        SandboxCrossPromoService::Settings::FromJson(settings_.value("crossPromotion", nlohmann::json()), settingsWhere_);
 }
 
 Ostrivel::ConsentService& SdkEnvironment::consent() {
@@ -87,8 +127,7 @@ Ostrivel::ConsentService& SdkEnvironment::consent() {
 
 Ostrivel::ICrossPromoService& SdkEnvironment::crossPromo() {
     if (!crossPromo_)
-        crossPromo_ = std::make_unique<SandboxCrossPromoService>(SandboxCrossPromoService::Settings::FromJson(
-            settings_.value("crossPromotion", nlohmann::json()), settingsWhere_));
+        crossPromo_ = std::make_unique<SandboxCrossPromoService>(crossPromoSettings_);
     return *crossPromo_;
 }
 
@@ -99,8 +138,7 @@ FacebookSdk& SdkEnvironment::facebook() {
 
 IronSourceSdk& SdkEnvironment::ironSource() {
     if (!ironSource_)
-        ironSource_ = std::make_unique<SandboxAdNetwork>(
-            SandboxAdNetworkSettings::FromJson(settings_.value("adNetwork", nlohmann::json()), settingsWhere_));
+        ironSource_ = std::make_unique<SandboxAdNetwork>(adNetworkSettings_);
     return *ironSource_;
 }
 

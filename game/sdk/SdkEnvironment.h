@@ -7,10 +7,14 @@
 //   env.analytics().EventCount("level_start");
 //
 // Every service is made on first use from the sandbox settings (content/Sdk/SandboxSettings.json
-// unless LoadSettingsFile names another; see docs/sdk.md): the sandbox ad network, the sandbox
+// unless ChooseSettingsFile names another; see docs/sdk.md): the sandbox ad network, the sandbox
 // cross-promotion catalogue, the sandbox Facebook SDK, consent from <data dir>/consent.json, and
 // analytics written to <data dir>/analytics.jsonl. Replace a service before the layer starts;
 // the layer keeps using the one it met first.
+//
+// The settings are read once, when the environment is made, and every section is handed out
+// then (the set-up steps configure the attribution, push-messaging, remote-configuration and
+// MoPub stand-ins from theirs): a settings file must be chosen before the environment exists.
 //
 // Its per-frame step (at the start of each frame): native messages are delivered, then the
 // Facebook SDK, the ad network and the cross-promotion service deliver their callbacks.
@@ -19,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -32,11 +37,11 @@
 #include "game/sdk/facebook/FacebookSdk.h"
 #include "game/sdk/ironsource/IronSourceSdk.h"
 #include "game/sdk/sandbox/AdOverlayView.h"
+#include "game/sdk/sandbox/SandboxAdNetwork.h"
+#include "game/sdk/sandbox/SandboxCrossPromoService.h"
 
 namespace Vexolin::HyperCasual {
 
-class SandboxAdNetwork;
-class SandboxCrossPromoService;
 class ScriptedIronSourceSdk;
 class ScriptedCrossPromoService;
 
@@ -63,11 +68,17 @@ public:
     static void AddSetupHook(SetupHook hook);
 
     // ---- Settings ---------------------------------------------------------------------------
-    // Replaces the sandbox settings; a missing file keeps the defaults (an error line when
-    // `mustExist`), a bad one is logged and keeps them too.
-    void LoadSettingsFile(const std::string& path, bool mustExist = false);
-    void SetSettings(nlohmann::json settings);
+    // The sandbox settings file that the current engine's environment reads when it is made,
+    // instead of the content folder's (InstallSdk does it for --sdk-settings). A file that is
+    // missing or not a JSON object, an unknown section and a bad field each give an error line
+    // naming the file; what cannot be used keeps the sandbox defaults. Once the environment
+    // exists its settings are fixed: this then logs an error, changes nothing and answers false.
+    static bool ChooseSettingsFile(std::string path);
+    // The sections a settings file may hold.
+    static const std::vector<std::string_view>& SettingsSections();
     const nlohmann::json& settings() const { return settings_; }
+    // The file the settings came from, for messages about them.
+    const std::string& settingsSource() const { return settingsWhere_; }
     // The property list the facade reads as its configuration.
     std::string localConfigurationPath;
 
@@ -96,10 +107,13 @@ public:
     std::vector<AdOverlayView> AdOverlays() const;
 
 private:
+    void LoadSettingsFile(const std::string& path, bool mustExist);
     void Tick();
 
     nlohmann::json settings_ = nlohmann::json::object();
     std::string settingsWhere_ = "sandbox settings";
+    SandboxAdNetworkSettings adNetworkSettings_;
+    SandboxCrossPromoService::Settings crossPromoSettings_;
     NativeBridge bridge_;
     AnalyticsSink analytics_;
     Ostrivel::PublisherCore core_;

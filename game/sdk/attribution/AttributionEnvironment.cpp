@@ -6,6 +6,7 @@
 #include "game/sdk/ClassState.h"
 #include "game/sdk/SdkEnvironment.h"
 #include "game/sdk/logging/Log.h"
+#include "game/sdk/sandbox/SettingsFields.h"
 
 namespace Vexolin::HyperCasual {
 namespace {
@@ -41,13 +42,14 @@ void AttributionEnvironment::SetSdk(std::unique_ptr<AppsFlyerSdk> sdk) {
 
 void AttributionEnvironment::Configure(SdkEnvironment& env) {
     const nlohmann::json& settings = env.settings();
-    const std::string where = "sandbox settings";
+    const std::string& where = env.settingsSource();
     if (auto* s = sandbox()) s->settings() = SandboxAttributionSettings::FromJson(settings.value("attribution", nlohmann::json()), where);
 
     std::optional<std::string> token = MadeUpPushToken();
     float delay = 1.f;
     auto push = settings.value("pushMessaging", nlohmann::json());
     if (push.is_object()) {
+        ReportUnknownFields(push, "pushMessaging", {"token", "delay"}, where);
         if (auto it = push.find("token"); it != push.end()) {
             if (it->is_string()) token = it->get<std::string>();
             else if (it->is_null()) token.reset();

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "game/sdk/SdkEnvironment.h"
 #include "game/sdk/logging/Log.h"
+#include "game/sdk/sandbox/SettingsFields.h"
 
 namespace Vexolin::HyperCasual {
 namespace {
@@ -32,6 +33,7 @@ SandboxAttributionSettings SandboxAttributionSettings::FromJson(const nlohmann::
         Ostrivel::Log::Error(where + ": attribution: not an object; sandbox defaults used");
         return s;
     }
+    ReportUnknownFields(section, "attribution", {"conversion", "mediaSource", "campaign", "failureText", "delay"}, where);
     auto text = [&](const char* field, std::string& out) {
         auto it = section.find(field);
         if (it == section.end()) return;

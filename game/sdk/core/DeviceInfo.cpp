@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/sdk/sandbox/SettingsFields.h"
 
 namespace Ostrivel {
 namespace {
@@ -37,6 +38,10 @@ void DeviceInfo::Configure(const nlohmann::json& section, const std::string& whe
         engine::Log::Error("DeviceInfo :: ", where, ": \"device\" must be an object; defaults kept");
         return;
     }
+    Vexolin::HyperCasual::ReportUnknownFields(section, "device",
+                                              {"packageIdentifier", "tablet", "systemMemoryMB", "installedPackages",
+                                               "hmsOnly", "region", "whitelisted"},
+                                              where);
     Read(section, "packageIdentifier", where, packageIdentifier_);
     bool tablet = false;
     if (Read(section, "tablet", where, tablet)) tablet_ = tablet;

@@ -27,7 +27,7 @@ void MoPubEnvironment::Configure(SdkEnvironment& env) {
     // A new sandbox rather than new settings: its random generator starts from the set seed.
     if (sandbox())
         sdk_ = std::make_unique<SandboxMoPubSdk>(
-            SandboxMoPubSettings::FromJson(env.settings().value("moPub", nlohmann::json()), "sandbox settings"));
+            SandboxMoPubSettings::FromJson(env.settings().value("moPub", nlohmann::json()), env.settingsSource()));
 }
 
 std::vector<AdOverlayView> MoPubEnvironment::Overlays() const {

@@ -16,7 +16,7 @@ SandboxMoPubSettings SandboxMoPubSettings::FromJson(const nlohmann::json& sectio
         Log::Error(where + ": \"moPub\" must be an object; sandbox defaults used");
         return out;
     }
-    out.ads = SandboxAdNetworkSettings::FromJson(section, where + " (moPub)");
+    out.ads = SandboxAdNetworkSettings::FromJson(section, where + " (moPub)", "moPub", {"initDelay"});
     if (auto it = section.find("initDelay"); it != section.end() && !it->is_null()) {
         if (it->is_number() && it->get<double>() >= 0) out.initDelay = it->get<float>();
         else Log::Error(where + ": moPub.initDelay must be a number of seconds, 0 or more; 0.5 used");

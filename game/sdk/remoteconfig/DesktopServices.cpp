@@ -12,6 +12,7 @@
 #include "game/sdk/mopub/MoPubEnvironment.h"
 #include "game/sdk/remoteconfig/DesktopRemoteConfig.h"
 #include "game/sdk/remoteconfig/FirebaseRemoteConfig.h"
+#include "game/sdk/sandbox/SettingsFields.h"
 
 namespace Vexolin::HyperCasual {
 namespace {
@@ -34,7 +35,9 @@ void DesktopServices::SetUp(SdkEnvironment& env) {
 
     auto remote = std::make_shared<DesktopRemoteConfig>(env.bridge());
     const nlohmann::json section = env.settings().value("remoteConfig", nlohmann::json());
+    const std::string& where = env.settingsSource();
     if (section.is_object()) {
+        ReportUnknownFields(section, "remoteConfig", {"source", "honorFetchInterval"}, where);
         if (auto it = section.find("source"); it != section.end() && it->is_string()) {
             std::string source = it->get<std::string>();
             const bool url = source.find("://") != std::string::npos;
@@ -42,14 +45,14 @@ void DesktopServices::SetUp(SdkEnvironment& env) {
                 source = SdkEnvironment::ContentDirectory() + "/" + source;
             remote->SetSource(source);
         } else if (it != section.end()) {
-            Ostrivel::Log::Error("sandbox settings: remoteConfig.source: not text; no remote configuration source");
+            Ostrivel::Log::Error(where + ": remoteConfig.source: not text; no remote configuration source");
         }
         if (auto it = section.find("honorFetchInterval"); it != section.end()) {
             if (it->is_boolean()) remote->honorFetchInterval = it->get<bool>();
-            else Ostrivel::Log::Error("sandbox settings: remoteConfig.honorFetchInterval: not true or false; true used");
+            else Ostrivel::Log::Error(where + ": remoteConfig.honorFetchInterval: not true or false; true used");
         }
     } else if (!section.is_null()) {
-        Ostrivel::Log::Error("sandbox settings: remoteConfig: not an object; no remote configuration source");
+        Ostrivel::Log::Error(where + ": remoteConfig: not an object; no remote configuration source");
     }
     env.bridge().RegisterClass(remote);
 

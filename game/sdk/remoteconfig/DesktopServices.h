@@ -8,6 +8,8 @@
 //     file path is read from the content folder);
 //   - the attribution SDK and push-messaging stand-ins read "attribution" and "pushMessaging";
 //   - the MoPub sandbox SDK reads "moPub".
+// The settings are the environment's, read once as it is made (SdkEnvironment::ChooseSettingsFile
+// picks the file beforehand); errors name the file and the key.
 //
 // A program adds its options to its argument loop and applies them once the environment exists:
 //

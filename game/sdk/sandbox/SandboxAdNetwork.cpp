@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/sdk/Secrets.h"
+#include "game/sdk/sandbox/SettingsFields.h"
 
 namespace Vexolin::HyperCasual {
 namespace {
@@ -55,13 +56,27 @@ void ReadCaps(const nlohmann::json& s, const char* field, const std::string& whe
 
 }  // namespace
 
-SandboxAdNetworkSettings SandboxAdNetworkSettings::FromJson(const nlohmann::json& s, const std::string& where) {
+const std::vector<std::string_view>& SandboxAdNetworkSettings::Fields() {
+    static const std::vector<std::string_view> fields{
+        "fillRate",         "loadDelay",       "rewardedRetryDelay", "bannerRefresh",       "interstitialDuration",
+        "rewardedDuration", "interstitialCaps", "rewardedCaps",      "showFailRate",        "failNextShows",
+        "rewardDelay",      "completionRate",  "rewardAmount",       "interstitialRevenue", "rewardedRevenue",
+        "bannerRevenue",    "bannerHeightDp",  "seed",               "rewardName",          "rewardOrder"};
+    return fields;
+}
+
+SandboxAdNetworkSettings SandboxAdNetworkSettings::FromJson(const nlohmann::json& s, const std::string& where,
+                                                            std::string_view sectionName,
+                                                            const std::vector<std::string_view>& extraFields) {
     SandboxAdNetworkSettings out;
     if (s.is_null()) return out;
     if (!s.is_object()) {
-        engine::Log::Error("SandboxAdNetwork :: ", where, ": \"adNetwork\" must be an object; defaults kept");
+        engine::Log::Error("SandboxAdNetwork :: ", where, ": \"", sectionName, "\" must be an object; defaults kept");
         return out;
     }
+    std::vector<std::string_view> known = Fields();
+    known.insert(known.end(), extraFields.begin(), extraFields.end());
+    ReportUnknownFields(s, sectionName, known, where);
     constexpr double kLong = 24 * 3600.0;
     ReadNumber(s, "fillRate", where, out.fillRate, 0, 1);
     ReadNumber(s, "loadDelay", where, out.loadDelay, 0, kLong);

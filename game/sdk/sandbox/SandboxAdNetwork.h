@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -56,8 +57,13 @@ struct SandboxAdNetworkSettings {
     uint32_t seed = 1;
 
     // Fields missing from the object keep their defaults; a field of the wrong type or out of
-    // range is logged (naming `where` and the field) and keeps its default.
-    static SandboxAdNetworkSettings FromJson(const nlohmann::json& section, const std::string& where);
+    // range is logged (naming `where` and the field) and keeps its default, an unknown one is
+    // logged and ignored. `sectionName` and `extraFields` serve a section that holds these
+    // fields and its own (the MoPub sandbox's).
+    static SandboxAdNetworkSettings FromJson(const nlohmann::json& section, const std::string& where,
+                                             std::string_view sectionName = "adNetwork",
+                                             const std::vector<std::string_view>& extraFields = {});
+    static const std::vector<std::string_view>& Fields();
 };
 
 class SandboxAdNetwork final : public IronSourceSdk {

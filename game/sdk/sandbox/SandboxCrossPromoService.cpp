@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "game/sdk/sandbox/SettingsFields.h"
 
 namespace Vexolin::HyperCasual {
 
@@ -96,6 +97,10 @@ SandboxCrossPromoService::Settings SandboxCrossPromoService::Settings::FromJson(
         engine::Log::Error("SandboxCrossPromoService :: ", where, ": \"crossPromotion\" must be an object; defaults kept");
         return s;
     }
+    ReportUnknownFields(section, "crossPromotion",
+                        {"games", "bannerFill", "interstitialFill", "rewardedFill", "interstitialDuration",
+                         "rewardedDuration"},
+                        where);
     if (auto it = section.find("games"); it != section.end()) {
         if (!it->is_array()) {
             engine::Log::Error("SandboxCrossPromoService :: ", where, ": field \"crossPromotion.games\" must be a list");
