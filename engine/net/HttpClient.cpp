@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
+#include "engine/net/RedactUrl.h"
 
 namespace engine {
 namespace {
@@ -150,7 +151,7 @@ bool HttpClient::Configure(detail::HttpTransferState& state) {
     };
     const bool https = StartsWithNoCase(req.url, "https://");
     if (!https && !StartsWithNoCase(req.url, "http://"))
-        return refuse("only http:// and https:// URLs are allowed: \"" + req.url + "\"");
+        return refuse("only http:// and https:// URLs are allowed: \"" + RedactUrl(req.url) + "\"");
     if (HasLineBreak(req.url)) return refuse("the URL holds a line break");
     if (!IsToken(req.method)) return refuse("not an HTTP method: \"" + req.method + "\"");
     for (auto& [name, value] : req.headers) {
@@ -232,7 +233,14 @@ void HttpClient::Finish(const StatePtr& state, int curlCode) {
             state->response.errorMessage =
                 "the response is larger than " + std::to_string(state->request.maxResponseBytes) + " bytes";
         } else if (code != CURLE_OK) {
-            state->response.errorMessage = state->errorBuffer[0] ? state->errorBuffer : curl_easy_strerror(code);
+            std::string message = state->errorBuffer[0] ? state->errorBuffer : curl_easy_strerror(code);
+            // The message ends up in log lines; it must not carry the URL's query or credentials.
+            const std::string& url = state->request.url;
+            const std::string redacted = RedactUrl(url);
+            if (!url.empty() && redacted != url)
+                for (size_t at = message.find(url); at != std::string::npos; at = message.find(url, at + redacted.size()))
+                    message.replace(at, url.size(), redacted);
+            state->response.errorMessage = std::move(message);
         }
     }
     Remove(*state);

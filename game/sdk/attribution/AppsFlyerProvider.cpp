@@ -1,5 +1,7 @@
 #include "game/sdk/attribution/AppsFlyerProvider.h"
 
+#include "engine/net/RedactUrl.h"
+
 #include "game/sdk/ClassState.h"
 #include "game/sdk/SdkEnvironment.h"
 #include "game/sdk/Zephkit.h"
@@ -144,10 +146,15 @@ void AppsFlyerProvider::didFinishValidateReceiptWithError(const std::string& err
     Log::Info("didFinishValidateReceiptWithError: " + error);
     PurchaseValidateFail().Invoke();
 }
-void AppsFlyerProvider::onInviteLinkGenerated(const std::string& link) { Log::Info("onInviteLinkGenerated: " + link); }
+// Links carry campaign and user parameters in their query: logged without it.
+void AppsFlyerProvider::onInviteLinkGenerated(const std::string& link) {
+    Log::Info("onInviteLinkGenerated: " + engine::RedactUrl(link));
+}
 void AppsFlyerProvider::onInviteLinkGeneratedFailure(const std::string& error) {
     Log::Info("onInviteLinkGeneratedFailure: " + error);
 }
-void AppsFlyerProvider::onOpenStoreLinkGenerated(const std::string& link) { Log::Info("onOpenStoreLinkGenerated: " + link); }
+void AppsFlyerProvider::onOpenStoreLinkGenerated(const std::string& link) {
+    Log::Info("onOpenStoreLinkGenerated: " + engine::RedactUrl(link));
+}
 
 }  // namespace Vexolin::HyperCasual

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/net/HttpClient.h"
+#include "engine/net/RedactUrl.h"
 #include "game/sdk/ClassState.h"
 #include "game/sdk/SdkEnvironment.h"
 #include "game/sdk/TextNumbers.h"
@@ -259,7 +260,7 @@ bool AdImpressionTracker::CanSend() {
     const bool http = base.rfind("http://", 0) == 0 || base.rfind("https://", 0) == 0;
     if (!http) {
         if (!reportedBadEndpoint_)
-            Log::Error("AdImpressionTracker :: SendingImpressionData :: the endpoint \"" + base +
+            Log::Error("AdImpressionTracker :: SendingImpressionData :: the endpoint \"" + engine::RedactUrl(base) +
                        "\" is not an http:// or https:// address; impressions stay queued");
         reportedBadEndpoint_ = true;
         return false;

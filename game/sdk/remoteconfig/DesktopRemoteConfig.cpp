@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/RedactUrl.h"
 #include "game/sdk/bridge/NativeBridge.h"
 #include "game/sdk/logging/Log.h"
 #include "game/sdk/remoteconfig/FirebaseRemoteConfig.h"
@@ -126,7 +127,7 @@ void DesktopRemoteConfig::FetchUrl() {
             std::string why = response.error == engine::HttpError::None
                                   ? "HTTP " + std::to_string(response.status)
                                   : std::string(engine::HttpErrorName(response.error)) + ": " + response.errorMessage;
-            Log::Warning("DesktopRemoteConfig :: fetch :: " + url + " :: " + why);
+            Log::Warning("DesktopRemoteConfig :: fetch :: " + engine::RedactUrl(url) + " :: " + why);
             self->Answer("OnFetchFailed");
             return;
         }

@@ -204,6 +204,33 @@ TEST_F(NetFixture, FailuresAreStatesWithTheirCause) {
     EXPECT_EQ(client.activeCount(), 0u);
 }
 
+// Error messages end up in log lines: the URL they name must have lost its query and credentials.
+TEST_F(NetFixture, ErrorMessagesNeverCarryAQueryOrCredentials) {
+    int closedPort;
+    {
+        LocalHttpServer gone;
+        ASSERT_TRUE(gone.Start());
+        closedPort = gone.port();
+    }
+    const std::string secrets = "reader:hunter2@";
+    const std::string query = "?token=SECRET";
+    const std::string urls[] = {
+        "http://" + secrets + "127.0.0.1:" + std::to_string(closedPort) + "/config.json" + query,
+        "ftp://" + secrets + "127.0.0.1/config.json" + query,
+        "gopher://" + secrets + "127.0.0.1/x" + query,
+        "http://" + secrets + "[::1/x" + query,
+        "http://" + secrets + "no-such-host.invalid/x" + query,
+    };
+    for (const std::string& url : urls) {
+        SCOPED_TRACE(url);
+        HttpResponse got = Fetch(HttpRequest::Get(url));
+        EXPECT_NE(got.error, HttpError::None);
+        EXPECT_FALSE(got.errorMessage.empty());
+        EXPECT_EQ(got.errorMessage.find("hunter2"), std::string::npos) << got.errorMessage;
+        EXPECT_EQ(got.errorMessage.find("SECRET"), std::string::npos) << got.errorMessage;
+    }
+}
+
 TEST_F(NetFixture, LettingGoCancelsAndShutdownSkipsCallbacks) {
     LocalHttpServer server;
     std::atomic<int> hits{0};
