@@ -1,8 +1,12 @@
 #include "game/sdk/impression/AdImpressionTracker.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <random>
 
 #include "engine/net/HttpClient.h"
 #include "engine/net/RedactUrl.h"
@@ -18,10 +22,12 @@ namespace {
 
 using Ostrivel::Log;
 
-std::string UnixSecondsText() {
+int64_t UnixSeconds() {
     auto now = std::chrono::system_clock::now().time_since_epoch();
-    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count());
+    return std::chrono::duration_cast<std::chrono::seconds>(now).count();
 }
+
+std::string UnixSecondsText() { return std::to_string(UnixSeconds()); }
 
 // Invariant, shortest exact text ("0.6", "1.25", "2").
 std::string NumberText(double value) {
@@ -74,6 +80,17 @@ std::string KeepUnreadable(engine::KeyValueStore& store, const std::string& key,
     for (int n = 2; store.HasKey(backup) && n < 1000; ++n) backup = key + "_UNREADABLE_" + std::to_string(n);
     store.SetString(backup, text);
     return backup;
+}
+
+// A saved idempotency key that can go into a header as it is: 1 to 128 letters, digits, '-'
+// and '_' (a damaged one with a line break would get every post refused).
+bool UsableKey(const nlohmann::json& record) {
+    auto it = record.find(AdImpressionTracker::kIdempotencyField);
+    if (it == record.end() || !it->is_string()) return false;
+    const std::string& key = it->get_ref<const std::string&>();
+    return !key.empty() && key.size() <= 128 && std::all_of(key.begin(), key.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
 }
 
 std::string TextOf(const nlohmann::json& value) {
@@ -154,8 +171,17 @@ void AdImpressionTracker::LoadQueue() {
         Log::Error("AdImpressionTracker :: DeserializeImpressions :: " + std::to_string(dropped) +
                    " queued records are not JSON objects and cannot be sent; the stored text is kept under \"" +
                    backup + "\"");
-        SerializeImpressions(impressionList, false);
     }
+    // Records queued before keys were kept with them (or whose key was damaged) get one now.
+    size_t keyed = 0;
+    for (auto& record : impressionList) {
+        if (UsableKey(record)) continue;
+        record[kIdempotencyField] = NewIdempotencyKey();
+        ++keyed;
+    }
+    // Flushed when keys were made: a request may carry a key only once it is on disk, or a
+    // restart would send the same record under another key.
+    if (dropped > 0 || keyed > 0) SerializeImpressions(impressionList, keyed > 0);
 }
 
 void AdImpressionTracker::OnEnable() {
@@ -201,6 +227,7 @@ void AdImpressionTracker::TrackImpression(const nlohmann::json& impressionDict, 
     record["appsflyer_id"] = attribution ? attribution->sdk().getAppsFlyerId() : std::string();
     record["server_version"] = ServerVersion;
     record["event_timestamp"] = UnixSecondsText();
+    record[kIdempotencyField] = NewIdempotencyKey();
     impressionList.push_back(std::move(record));
     SerializeImpressions(impressionList, true);
     StartSending();
@@ -223,7 +250,30 @@ void AdImpressionTracker::SendOnceOnlyEvent(const std::string& name) {
 
 float AdImpressionTracker::TimeForNextRetry() {
     failCount += 1;
-    return failCount * failCount * failCount;
+    return std::min(failCount * failCount * failCount, settings().maxRetryWaitSeconds);
+}
+
+bool AdImpressionTracker::IsDefiniteRejection(long status) {
+    return status >= 400 && status < 500 && status != 408 && status != 429;
+}
+
+std::string AdImpressionTracker::NewIdempotencyKey() {
+    std::random_device device;
+    std::array<uint8_t, 16> bytes{};
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+        const uint32_t word = device();
+        for (size_t b = 0; b < 4; ++b) bytes[i + b] = static_cast<uint8_t>(word >> (8 * b));
+    }
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0f) | 0x40);  // version 4: random
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3f) | 0x80);  // the RFC 4122 variant
+    static const char* digits = "0123456789abcdef";
+    std::string key;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) key += '-';
+        key += digits[bytes[i] >> 4];
+        key += digits[bytes[i] & 15];
+    }
+    return key;
 }
 
 void AdImpressionTracker::SerializeImpressions(const nlohmann::json& list, bool forceSave) {
@@ -285,22 +335,34 @@ engine::Routine AdImpressionTracker::SendingImpressionData() {
     while (!impressionList.empty() && CanSend()) {
         // No reference into the queue is held across the wait: records may be added meanwhile.
         impressionList[0]["request_timestamp"] = UnixSecondsText();
-        const nlohmann::json& record = impressionList[0];
+        nlohmann::json record = impressionList[0];
+        const std::string key = TextOf(record[kIdempotencyField]);
+        record.erase(kIdempotencyField);  // the key travels in its header, the body stays as it was given
         const auto mediation = record.find("ad_mediation");
         const bool moPub = mediation != record.end() && mediation->is_string() && *mediation == "MoPub";
         engine::HttpRequest request = engine::HttpRequest::PostJson(
             (moPub ? MoPubServerApi() : IronSourceServerApi()) + ServerVersion,
             record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        request.headers.emplace_back(kIdempotencyHeader, key);
         request.timeoutSeconds = settings().requestTimeoutSeconds;
         request.maxResponseBytes = settings().maxResponseBytes;
         request.caFile = settings().caFile;
 
         engine::HttpResponse response = co_await engine::HttpClient::Find()->Send(std::move(request));
 
-        // A 200 whose body was too long still means the server took the record.
-        const bool accepted = response.status == 200 &&
-                              (response.error == engine::HttpError::None ||
-                               response.error == engine::HttpError::ResponseTooLarge);
+        // A body that was too long still came with the server's verdict in its status.
+        const bool answered =
+            response.error == engine::HttpError::None || response.error == engine::HttpError::ResponseTooLarge;
+        if (answered && IsDefiniteRejection(response.status)) {
+            // Sending it again would be refused again and hold every record behind it.
+            failCount = 0;
+            record[kIdempotencyField] = key;
+            KeepRejected(record, response);
+            if (!impressionList.empty()) impressionList.erase(impressionList.begin());
+            SerializeImpressions(impressionList, false);
+            continue;
+        }
+        const bool accepted = answered && response.status == 200;
         if (!accepted) {
             const float wait = TimeForNextRetry();
             std::string why = response.error == engine::HttpError::None
@@ -317,6 +379,41 @@ engine::Routine AdImpressionTracker::SendingImpressionData() {
         SerializeImpressions(impressionList, false);
     }
     impressionSending = false;
+}
+
+void AdImpressionTracker::KeepRejected(const nlohmann::json& queued, const engine::HttpResponse& response) {
+    engine::KeyValueStore& store = engine::Engine::Current().store();
+    nlohmann::json dead = nlohmann::json::array();
+    std::string text;
+    bool isText = false;
+    if (StoredText(store, kDeadLetterKey, text, isText)) {
+        nlohmann::json parsed = isText ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
+        if (parsed.is_array()) {
+            dead = std::move(parsed);
+        } else {
+            std::string backup = KeepUnreadable(store, kDeadLetterKey, text);
+            Log::Error("AdImpressionTracker :: SendingImpressionData :: \"" + std::string(kDeadLetterKey) +
+                       "\" is not a JSON array; it is kept under \"" + backup + "\" and a new list is started");
+        }
+    }
+    nlohmann::json record = queued;
+    const std::string key = TextOf(record[kIdempotencyField]);
+    record.erase(kIdempotencyField);
+    // The server's reason: its "message" when the answer says one, else the answer's start.
+    std::string reason;
+    if (auto doc = nlohmann::json::parse(response.body, nullptr, false); doc.is_object() && doc.contains("message"))
+        reason = TextOf(doc["message"]);
+    else
+        reason = response.body.substr(0, 200);
+    dead.push_back({{"record", std::move(record)},
+                    {"idempotencyKey", key},
+                    {"status", response.status},
+                    {"reply", response.body.substr(0, 1024)},
+                    {"rejectedAt", UnixSeconds()}});
+    store.SetString(kDeadLetterKey, dead.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    Log::Error("AdImpressionTracker :: SendingImpressionData :: refused (HTTP " + std::to_string(response.status) +
+               (reason.empty() ? std::string() : ": " + reason) + "); the record " + key + " is kept under \"" +
+               kDeadLetterKey + "\" and the queue goes on");
 }
 
 void AdImpressionTracker::ReadServerResponse(const engine::HttpResponse& response) {

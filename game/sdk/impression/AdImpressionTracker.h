@@ -8,10 +8,19 @@
 //   tracker->TrackImpression(sdkFields, "IronSource", 0.012);
 //
 // Saved in the key-value store: "MP_IMP_LIST" (the queue, a JSON array of objects; deleted when
-// empty), "HC_LIFETIME_REVENUE" (decimal text) and "event_<name>_tracked" (1 once sent). A
-// record leaves the queue only after an HTTP 200, whatever the body says; anything else retries
-// the same record after 1, 8, 27, 64 ... seconds of game time. Saved values that cannot be read
-// are kept under "<key>_UNREADABLE" (with an error line) instead of being overwritten.
+// empty), "MP_IMP_DEAD_LIST" (records the server refused, kept), "HC_LIFETIME_REVENUE" (decimal
+// text) and "event_<name>_tracked" (1 once sent). A record leaves the queue after an HTTP 200,
+// whatever the body says. A definite refusal (a 4xx other than 408 and 429: the server will never
+// take this record) moves it to the dead letters with an error line, and the queue goes on; any
+// other failure retries the same record after 1, 8, 27, 64 ... seconds of game time, at most
+// settings().maxRetryWaitSeconds. Saved values that cannot be read are kept under
+// "<key>_UNREADABLE" (with an error line) instead of being overwritten.
+//
+// Delivery is at least once (a reply lost at exit or to a time-out sends the record again), so
+// every request carries an "Idempotency-Key" header the server can drop duplicates by: made when
+// the record is queued and kept with it in the saved queue (the member "_idempotency_key", never
+// part of the body posted), so it is the same on every retry and after a restart. Records saved
+// without one get one when the queue is read.
 //
 // The endpoint base (scheme and host, e.g. "https://impressions.example.com") comes from
 // settings().endpointBase when set (the app's --impression-endpoint), else from the local
@@ -36,6 +45,13 @@ public:
     static constexpr const char* kObjectName = "AdImpressionTracker";
     static constexpr const char* ServerVersion = "v1";
     static constexpr const char* kQueueKey = "MP_IMP_LIST";
+    // A JSON array of {"record", "idempotencyKey", "status", "reply", "rejectedAt"}: the record
+    // as last posted, its key, the HTTP status and the start of the server's answer, and the Unix
+    // time in seconds. Only appended to.
+    static constexpr const char* kDeadLetterKey = "MP_IMP_DEAD_LIST";
+    // The member of a queued record that holds its idempotency key (stripped from the body).
+    static constexpr const char* kIdempotencyField = "_idempotency_key";
+    static constexpr const char* kIdempotencyHeader = "Idempotency-Key";
     static constexpr const char* kLifetimeRevenueKey = "HC_LIFETIME_REVENUE";
     static constexpr const char* kEndpointParameter = "impression_endpoint";
 
@@ -45,6 +61,7 @@ public:
         float requestTimeoutSeconds = 30.f;
         size_t maxResponseBytes = 64 * 1024;
         std::string caFile;  // a private CA for the endpoint's certificate; empty: the system's
+        float maxRetryWaitSeconds = 300.f;  // the cubic back-off stops growing here
     };
     static Settings& settings();
 
@@ -60,7 +77,8 @@ public:
     // impressionDict: the SDK's own fields (a JSON object), passed through; null is ignored.
     void TrackImpression(const nlohmann::json& impressionDict, const std::string& adMediation,
                          std::optional<double> revenue);
-    // Counts one more failed post and answers the wait before the next: failCount cubed.
+    // Counts one more failed post and answers the wait before the next: failCount cubed, at
+    // most settings().maxRetryWaitSeconds.
     float TimeForNextRetry();
     void SerializeImpressions(const nlohmann::json& list, bool forceSave);
 
@@ -72,6 +90,11 @@ public:
     static void SendOnceOnlyEvent(const std::string& name);
     // The threshold event's name: "ad_revenue_over_0_1" for 0.1.
     static std::string ThresholdEventName(double threshold);
+    // Whether an HTTP status says the server will never take the record: 4xx but 408 (request
+    // time-out) and 429 (too many requests), which ask to try again.
+    static bool IsDefiniteRejection(long status);
+    // A new random key (RFC 4122 version 4 UUID text).
+    static std::string NewIdempotencyKey();
 
     void OnEnable() override;
     void OnDisable() override;
@@ -83,6 +106,7 @@ private:
     bool CanSend();
     engine::Routine SendingImpressionData();
     void ReadServerResponse(const engine::HttpResponse& response);
+    void KeepRejected(const nlohmann::json& record, const engine::HttpResponse& response);
 
     bool initialized_ = false;
     bool reportedNoEndpoint_ = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -103,6 +104,19 @@ TEST(ImpressionDelivery, EveryRecordArrivesThroughFailuresAndRestarts) {
     EXPECT_EQ(arrived.size(), static_cast<size_t>(kImpressions));
     EXPECT_EQ(*arrived.begin(), 0);
     EXPECT_EQ(*arrived.rbegin(), kImpressions - 1);
+
+    // Copies of one record (retries, a reply lost to the restart) share one key, so the server
+    // can drop them; different records never do.
+    std::map<int, std::set<std::string>> keysOf;
+    std::map<std::string, std::set<int>> recordsOf;
+    for (auto& r : server.received()) {
+        if (!r.body.is_object() || !r.body.contains("impression")) continue;
+        keysOf[r.body["impression"].get<int>()].insert(r.idempotencyKey);
+        recordsOf[r.idempotencyKey].insert(r.body["impression"].get<int>());
+    }
+    for (auto& [impression, keys] : keysOf) EXPECT_EQ(keys.size(), 1u) << "impression " << impression;
+    for (auto& [key, records] : recordsOf) EXPECT_EQ(records.size(), 1u) << "key " << key;
+    EXPECT_EQ(recordsOf.count(""), 0u);
 
     // And the queue is empty on disk too, for the run after.
     {

@@ -33,6 +33,7 @@ struct Received {
     std::string contentType;
     nlohmann::json body;  // discarded when the body was not JSON
     int status = 0;       // what the server answered
+    std::string idempotencyKey;  // the Idempotency-Key header ("" when none)
 };
 
 class ImpressionServer {
@@ -52,7 +53,8 @@ public:
                 std::lock_guard lock(mutex_);
                 auto body = nlohmann::json::parse(req.body, nullptr, false);
                 if (responder_) reply = responder_(count_, body);
-                received_.push_back({req.path, req.get_header_value("Content-Type"), body, reply.status});
+                received_.push_back({req.path, req.get_header_value("Content-Type"), body, reply.status,
+                                     req.get_header_value("Idempotency-Key")});
                 ++count_;
             }
             res.status = reply.status;
