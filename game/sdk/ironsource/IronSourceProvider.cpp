@@ -326,7 +326,8 @@ void IronSourceProvider::ShowBanner() {
         sdk_->DisplayBanner();
         return;
     }
-    LoadBanner();
+    // While a retry waits, it is the one that asks again.
+    if (!bannerRetry_.waiting()) LoadBanner();
 }
 
 void IronSourceProvider::LoadBanner() {
@@ -336,6 +337,7 @@ void IronSourceProvider::LoadBanner() {
 }
 
 void IronSourceProvider::BannerAdLoadedEvent() {
+    bannerRetry_.Succeeded(*this);
     BannerShowEvent.Invoke();
     isBannerCaching = false;
     isBannerVisible = true;
@@ -350,15 +352,21 @@ void IronSourceProvider::BannerAdLoadFailedEvent(const IronSourceError&) {
     isBannerVisible = false;
     isBannerCached = false;
     BannerIsNotShownEvent.Invoke();
+    // Asked again with a growing wait (at the end of this frame the first time, then after 2, 4,
+    // 6 ... s): without it a network that has no fill is asked once per load time, forever.
     if (bannerShowed)
-        AtEndOfFrame([this] {
-            // Wanted still, and no other request started meanwhile.
-            if (bannerShowed && !isBannerCaching && !isBannerCached) LoadBanner();
-        });
+        bannerRetry_.Schedule(
+            *this, [this] {
+                // Wanted still, and no other request started meanwhile.
+                if (bannerShowed && !isBannerCaching && !isBannerCached) LoadBanner();
+            },
+            LoadRetry::FirstRetry::AtEndOfFrame);
 }
 
 void IronSourceProvider::HideBanner() {
-    if (isBannerCaching) bannerShowed = false;
+    // While a request is in flight or a retry waits: what loads is hidden at once, and a
+    // waiting retry asks for nothing.
+    if (isBannerCaching || bannerRetry_.waiting()) bannerShowed = false;
     else if (isBannerCached) HideLoadedBanner();
 }
 

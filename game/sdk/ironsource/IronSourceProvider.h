@@ -7,7 +7,9 @@
 // the AdImpressionTracker (child object) and to analytics ("ad_impression"), and, one second of
 // real time after a rewarded video closed with its reward, raises VideoSuccessEvent and calls
 // the game's IRewardedVideoReceiver::OnVideoSuccess(). A reward that arrives later than that
-// second is not granted. Steps "at the end of the frame" run once the frame has been drawn.
+// second is not granted. Steps "at the end of the frame" run once the frame has been drawn. A
+// failed banner load is asked for again while a banner is wanted, at the end of the frame the
+// first time and then after 2, 4, 6 ... s (LoadRetry), until one loads.
 //
 // Persisted (shared with the MoPub provider): "zephkit_showed_video" (videos started minus
 // videos that failed to show), "zephkit_canceled_video" (closed without reward).
@@ -18,6 +20,7 @@
 
 #include "engine/engine.h"
 #include "game/sdk/IAdsProvider.h"
+#include "game/sdk/LoadRetry.h"
 #include "game/sdk/ironsource/IronSourceSdk.h"
 
 namespace Vexolin::HyperCasual {
@@ -43,6 +46,7 @@ public:
     bool consent = false;
     bool isAdShow = false;
     bool whileCachingInterstitial = false;
+    int bannerFailCount = 0;  // failed banner loads in a row
     std::string lastInterstitialPlacement;
     std::string lastRewardedPlacement;
     engine::Ref<AdImpressionTracker> impressionTracker;
@@ -103,6 +107,7 @@ private:
     void OnSegmentReceivedEvent(const std::string& segment);
 
     IronSourceSdk* sdk_ = nullptr;
+    LoadRetry bannerRetry_{bannerFailCount};
     bool subscribed_ = false;
     bool paused_ = false;
 };

@@ -147,25 +147,11 @@ void MoPubProvider::LoadBanner() {
     sdk_->RequestBanner(bannerId, MoPubBannerPosition::BottomCenter, 320.f, 50.f, "", "");
 }
 
-// The wait grows with each failure in a row: 0, 2, 4, 6 ... seconds. A load that succeeds
-// meanwhile (started by a readiness check) ends the pending retry.
-engine::Routine MoPubProvider::RetryInterstitial() {
-    const float wait = 2.f * static_cast<float>(interstitialFailCoint);
-    if (wait > 0) co_await engine::WaitForSecondsRealtime(wait);
-    ++interstitialFailCoint;
-    LoadInterstitial();
-}
-
-engine::Routine MoPubProvider::RetryRewarded() {
-    const float wait = 2.f * static_cast<float>(videoFailCount);
-    if (wait > 0) co_await engine::WaitForSecondsRealtime(wait);
-    ++videoFailCount;
-    LoadRewarded();
-}
+// Failed loads are retried with a wait that grows with each failure in a row (LoadRetry); a
+// load that succeeds meanwhile (started by a readiness check) ends the pending retry.
 
 void MoPubProvider::OnInterstitialAdReady(const std::string&) {
-    StopRoutine(interstitialRetry_);
-    interstitialFailCoint = 0;
+    interstitialRetry_.Succeeded(*this);
     whileCachingInterstitial = false;
     InterstitialCachedSuccessfulEvent.Invoke();
 }
@@ -173,8 +159,7 @@ void MoPubProvider::OnInterstitialAdReady(const std::string&) {
 void MoPubProvider::OnInterstitialExpired(const std::string&) { LoadInterstitial(); }
 
 void MoPubProvider::RewardedLoadedEvent(const std::string&) {
-    StopRoutine(rewardedRetry_);
-    videoFailCount = 0;
+    rewardedRetry_.Succeeded(*this);
     whileVideoCaching = false;
     VideoCachedSuccessfulEvent.Invoke();
 }
@@ -183,7 +168,7 @@ void MoPubProvider::RewardedFailToLoadEvent(const std::string&, const std::strin
     Log::Info("MoPubProvider :: RewardedFailToLoadEvent :: " + error);
     whileVideoCaching = false;
     VideoCachedFailEvent.Invoke();
-    if (!rewardedRetry_.IsRunning()) rewardedRetry_ = StartRoutine(RetryRewarded());
+    rewardedRetry_.Schedule(*this, [this] { LoadRewarded(); });
 }
 
 void MoPubProvider::RewardedExpiredEvent(const std::string&) { LoadRewarded(); }
@@ -237,7 +222,7 @@ void MoPubProvider::OnInterstitialFailed(const std::string&, const std::string& 
     Log::Info("MoPubProvider :: OnInterstitialFailed :: " + error);
     whileCachingInterstitial = false;
     InterstitialCachedFailEvent.Invoke();
-    if (!interstitialRetry_.IsRunning()) interstitialRetry_ = StartRoutine(RetryInterstitial());
+    interstitialRetry_.Schedule(*this, [this] { LoadInterstitial(); });
 }
 
 // ---- [SECTION] Rewarded video -----------------------------------------------------------------
@@ -298,7 +283,8 @@ void MoPubProvider::ShowBanner() {
     if (!SdkReady() || isBannerCaching) return;
     bannerShowed = true;
     if (!isBannerCached) {
-        LoadBanner();
+        // While a retry waits, it is the one that asks again.
+        if (!bannerRetry_.waiting()) LoadBanner();
         return;
     }
     BannerShowEvent.Invoke();
@@ -307,8 +293,8 @@ void MoPubProvider::ShowBanner() {
 
 void MoPubProvider::HideBanner() {
     if (!SdkReady()) return;
-    if (isBannerCaching) {
-        bannerShowed = false;
+    if (isBannerCaching || bannerRetry_.waiting()) {
+        bannerShowed = false;  // what loads is hidden at once; a waiting retry asks for nothing
         return;
     }
     if (isBannerCached) HideLoadedBanner();
@@ -320,6 +306,7 @@ void MoPubProvider::HideLoadedBanner() {
 }
 
 void MoPubProvider::BannerAdLoadedEvent(const std::string&, float) {
+    bannerRetry_.Succeeded(*this);
     BannerShowEvent.Invoke();
     isBannerCaching = false;
     isBannerCached = true;
@@ -336,7 +323,14 @@ void MoPubProvider::BannerAdLoadFailedEvent(const std::string&, const std::strin
     isBannerCaching = false;
     isBannerCached = false;
     BannerIsNotShownEvent.Invoke();
-    if (bannerShowed) AtEndOfFrame([this] { LoadBanner(); });
+    // Asked again with the interstitial's growing wait: at the end of this frame the first time,
+    // then after 2, 4, 6 ... s, so that a network without fill is not asked once a second.
+    if (bannerShowed)
+        bannerRetry_.Schedule(
+            *this, [this] {
+                if (bannerShowed && !isBannerCaching && !isBannerCached) LoadBanner();
+            },
+            LoadRetry::FirstRetry::AtEndOfFrame);
 }
 
 void MoPubProvider::BannerAdClickedEvent(const std::string&) { ClickOnBannerEvent.Invoke(AdMediationName); }

@@ -4,8 +4,9 @@
 //   provider->SetConsent(granted);
 //   provider->Initialize({rewardedId, interstitialId, bannerId}, autoInterstitialCaching);
 //
-// It keeps one ad of each kind loaded: a failed load is retried at once, then after 2, 4, 6 ...
-// seconds of real time until one succeeds. Before the SDK reports that it is initialized, the
+// It keeps one ad of each kind loaded: a failed load is retried at once (a banner, while one is
+// wanted, at the end of the frame), then after 2, 4, 6 ... seconds of real time until one
+// succeeds (LoadRetry). Before the SDK reports that it is initialized, the
 // show, load and readiness operations do nothing and answer false. A rewarded video's outcome
 // comes 1 s after it closed (VideoSuccessEvent or VideoCaneceledEvent), so that a reward
 // reported just after the close still counts; the game's reward listens to VideoSuccessEvent
@@ -21,6 +22,7 @@
 
 #include "engine/engine.h"
 #include "game/sdk/IAdsProvider.h"
+#include "game/sdk/LoadRetry.h"
 #include "game/sdk/mopub/MoPubSdk.h"
 
 namespace Vexolin::HyperCasual {
@@ -67,6 +69,7 @@ public:
     bool wasRewarded = false;
     int videoFailCount = 0;
     int interstitialFailCoint = 0;
+    int bannerFailCount = 0;
 
     void Awake() override;
     void OnDestroy() override;
@@ -82,8 +85,6 @@ private:
     void LoadRewarded();
     void LoadBanner();
     void HideLoadedBanner();
-    engine::Routine RetryInterstitial();
-    engine::Routine RetryRewarded();
     engine::Routine VideoEndWait();
 
     // ---- SDK callbacks ----------------------------------------------------------------------
@@ -108,7 +109,9 @@ private:
 
     MoPubSdk* sdk_ = nullptr;
     bool subscribed_ = false;
-    engine::RoutineHandle interstitialRetry_, rewardedRetry_;
+    LoadRetry interstitialRetry_{interstitialFailCoint};
+    LoadRetry rewardedRetry_{videoFailCount};
+    LoadRetry bannerRetry_{bannerFailCount};
 };
 
 }  // namespace Vexolin::HyperCasual
