@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 #include <plist/plist.h>
 
@@ -34,76 +35,187 @@ std::string Base64(const char* data, uint64_t length) {
     return out;
 }
 
-nlohmann::json ToJson(plist_t node) {
-    switch (plist_get_node_type(node)) {
-        case PLIST_BOOLEAN: {
-            uint8_t b = 0;
-            plist_get_bool_val(node, &b);
-            return b != 0;
+// Text of a node or key as the program shows it: invalid UTF-8 replaced, never an exception.
+std::string Shown(const nlohmann::json& value) { return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+std::string XmlUnescaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            out += text[i];
+            continue;
         }
-        case PLIST_UINT: {
-            uint64_t u = 0;
-            plist_get_uint_val(node, &u);
-            // Property lists keep signed integers in the same 64 bits (-1 is all ones).
-            return static_cast<int64_t>(u);
+        const size_t semicolon = text.find(';', i);
+        if (semicolon == std::string_view::npos) {
+            out += text[i];
+            continue;
         }
-        case PLIST_REAL: {
-            double d = 0;
-            plist_get_real_val(node, &d);
-            return d;
+        const std::string_view entity = text.substr(i + 1, semicolon - i - 1);
+        std::string replacement;
+        if (entity == "amp") replacement = "&";
+        else if (entity == "lt") replacement = "<";
+        else if (entity == "gt") replacement = ">";
+        else if (entity == "quot") replacement = "\"";
+        else if (entity == "apos") replacement = "'";
+        if (replacement.empty()) {
+            out += text[i];
+            continue;
         }
-        case PLIST_STRING: {
-            char* s = nullptr;
-            plist_get_string_val(node, &s);
-            std::string text = s ? s : "";
-            std::free(s);
-            return text;
-        }
-        case PLIST_DATE: {
-            int32_t sec = 0, usec = 0;
-            plist_get_date_val(node, &sec, &usec);
-            return double(sec) + double(usec) / 1e6;
-        }
-        case PLIST_DATA: {
-            char* d = nullptr;
-            uint64_t n = 0;
-            plist_get_data_val(node, &d, &n);
-            std::string text = Base64(d, n);
-            std::free(d);
-            return text;
-        }
-        case PLIST_ARRAY: {
-            nlohmann::json a = nlohmann::json::array();
-            for (uint32_t i = 0, n = plist_array_get_size(node); i < n; ++i)
-                a.push_back(ToJson(plist_array_get_item(node, i)));
-            return a;
-        }
-        case PLIST_DICT: {
-            nlohmann::json o = nlohmann::json::object();
-            plist_dict_iter it = nullptr;
-            plist_dict_new_iter(node, &it);
-            for (;;) {
-                char* key = nullptr;
-                plist_t value = nullptr;
-                plist_dict_next_item(node, it, &key, &value);
-                if (!value) {
-                    std::free(key);
-                    break;
-                }
-                o[key ? key : ""] = ToJson(value);
-                std::free(key);
-            }
-            std::free(it);
-            return o;
-        }
-        case PLIST_UID: {
-            uint64_t u = 0;
-            plist_get_uid_val(node, &u);
-            return u;
-        }
-        default:
-            return nullptr;
+        out += replacement;
+        i = semicolon;
     }
+    return out;
+}
+
+// Reads a libplist tree into JSON, texts and keys with their length. libplist 2.2's
+// plist_get_string_val and plist_get_key_val assert (and so abort the program) when a text holds
+// a NUL byte; a NUL inside a key of an XML list it even cuts off silently, so that "key\0junk"
+// would stand in for "key". Entries whose key or text holds a NUL are refused: an error line
+// names them and they are left out, the rest of the list is kept.
+class PlistReader {
+public:
+    PlistReader(std::string_view where, std::string nulMarker) : where_(where), nulMarker_(std::move(nulMarker)) {}
+
+    // False when the node is refused (already logged).
+    bool Read(plist_t node, const std::string& path, nlohmann::json& out) const {
+        switch (plist_get_node_type(node)) {
+            case PLIST_BOOLEAN: {
+                uint8_t b = 0;
+                plist_get_bool_val(node, &b);
+                out = b != 0;
+                return true;
+            }
+            case PLIST_UINT: {
+                uint64_t u = 0;
+                plist_get_uint_val(node, &u);
+                // Property lists keep signed integers in the same 64 bits (-1 is all ones).
+                out = static_cast<int64_t>(u);
+                return true;
+            }
+            case PLIST_REAL: {
+                double d = 0;
+                plist_get_real_val(node, &d);
+                out = d;
+                return true;
+            }
+            case PLIST_STRING: {
+                uint64_t length = 0;
+                const char* s = plist_get_string_ptr(node, &length);
+                std::string text = s ? std::string(s, static_cast<size_t>(length)) : std::string();
+                if (HoldsNul(text)) {
+                    Log::Error(where_, ": \"", path, "\": the text \"", Visible(text),
+                               "\" holds a NUL byte; the entry is ignored");
+                    return false;
+                }
+                out = std::move(text);
+                return true;
+            }
+            case PLIST_DATE: {
+                int32_t sec = 0, usec = 0;
+                plist_get_date_val(node, &sec, &usec);
+                out = double(sec) + double(usec) / 1e6;
+                return true;
+            }
+            case PLIST_DATA: {
+                uint64_t n = 0;
+                const char* d = plist_get_data_ptr(node, &n);
+                out = Base64(d, d ? n : 0);
+                return true;
+            }
+            case PLIST_ARRAY: {
+                out = nlohmann::json::array();
+                for (uint32_t i = 0, n = plist_array_get_size(node); i < n; ++i) {
+                    nlohmann::json item;
+                    if (Read(plist_array_get_item(node, i), path + "[" + std::to_string(i) + "]", item))
+                        out.push_back(std::move(item));
+                }
+                return true;
+            }
+            case PLIST_DICT: {
+                out = nlohmann::json::object();
+                plist_dict_iter it = nullptr;
+                plist_dict_new_iter(node, &it);
+                for (;;) {
+                    plist_t value = nullptr;
+                    plist_dict_next_item(node, it, nullptr, &value);  // the key is read below
+                    if (!value) break;
+                    std::string key = KeyOf(value);
+                    const std::string at = path.empty() ? key : path + "/" + key;
+                    if (HoldsNul(key)) {
+                        Log::Error(where_, ": the key \"", Visible(at), "\" holds a NUL byte; the entry is ignored");
+                        continue;
+                    }
+                    nlohmann::json member;
+                    if (Read(value, at, member)) out[key] = std::move(member);
+                }
+                std::free(it);
+                return true;
+            }
+            case PLIST_UID: {
+                uint64_t u = 0;
+                plist_get_uid_val(node, &u);
+                out = u;
+                return true;
+            }
+            default:
+                out = nullptr;
+                return true;
+        }
+    }
+
+private:
+    bool HoldsNul(std::string_view text) const {
+        return text.find('\0') != std::string_view::npos ||
+               (!nulMarker_.empty() && text.find(nulMarker_) != std::string_view::npos);
+    }
+    // For messages: as a JSON string's inside, so a NUL shows as \u0000 and bytes that are not
+    // UTF-8 are replaced.
+    std::string Visible(std::string text) const {
+        if (!nulMarker_.empty())
+            for (size_t at = text.find(nulMarker_); at != std::string::npos; at = text.find(nulMarker_, at + 1))
+                text.replace(at, nulMarker_.size(), 1, '\0');
+        const std::string quoted = Shown(nlohmann::json(text));
+        return quoted.substr(1, quoted.size() - 2);
+    }
+
+    // The key of a dictionary member, whole. libplist 2.2 has no length-giving getter for keys
+    // (plist_get_key_val asserts on a NUL), but its XML writer writes the key node whole:
+    // "<key>...</key>" with &, < and > escaped.
+    static std::string KeyOf(plist_t value) {
+        plist_t keyNode = plist_dict_item_get_key(value);
+        char* xml = nullptr;
+        uint32_t length = 0;
+        if (keyNode) plist_to_xml(keyNode, &xml, &length);
+        std::string key;
+        if (xml) {
+            const std::string_view doc(xml, length);
+            const size_t open = doc.find("<key>");
+            const size_t close = doc.rfind("</key>");
+            if (open != std::string_view::npos && close != std::string_view::npos && close >= open + 5)
+                key = XmlUnescaped(doc.substr(open + 5, close - open - 5));
+            plist_to_xml_free(xml);
+        }
+        return key;
+    }
+
+    std::string_view where_;
+    std::string nulMarker_;
+};
+
+// A NUL byte is not allowed anywhere in an XML document, and libplist's XML reader cuts keys off
+// at one without a word. Each NUL is swapped for a Unicode noncharacter the document does not
+// use, which the reader then refuses like a NUL. "" when the document holds no NUL.
+std::string MarkNulBytes(std::string& xml) {
+    if (xml.find('\0') == std::string::npos) return {};
+    for (unsigned third = 0x90; third <= 0xAF; ++third) {  // U+FDD0 .. U+FDEF
+        const std::string marker{'\xEF', '\xB7', static_cast<char>(third)};
+        if (xml.find(marker) != std::string::npos) continue;
+        for (size_t at = xml.find('\0'); at != std::string::npos; at = xml.find('\0', at + marker.size()))
+            xml.replace(at, 1, marker);
+        return marker;
+    }
+    return {};
 }
 
 plist_t ToPlist(const nlohmann::json& j) {
@@ -129,17 +241,24 @@ plist_t ToPlist(const nlohmann::json& j) {
 
 }  // namespace
 
-std::unique_ptr<PropertyList> PropertyList::FromBytes(const std::vector<uint8_t>& bytes, std::string& error) {
+std::unique_ptr<PropertyList> PropertyList::FromBytes(const std::vector<uint8_t>& bytes, std::string& error,
+                                                      std::string_view where) {
+    std::string data(bytes.begin(), bytes.end());
+    std::string nulMarker;
+    if (!data.empty() && data.size() < std::numeric_limits<uint32_t>::max() &&
+        !plist_is_binary(data.data(), uint32_t(data.size())))
+        nulMarker = MarkNulBytes(data);
     plist_t root = nullptr;
-    if (!bytes.empty() && bytes.size() < std::numeric_limits<uint32_t>::max())
-        plist_from_memory(reinterpret_cast<const char*>(bytes.data()), uint32_t(bytes.size()), &root);
+    if (!data.empty() && data.size() < std::numeric_limits<uint32_t>::max())
+        plist_from_memory(data.data(), uint32_t(data.size()), &root);
     if (!root) {
         error = "not a property list (neither XML nor binary plist)";
         return nullptr;
     }
-    auto p = FromJson(ToJson(root));
+    nlohmann::json json;
+    PlistReader(where, nulMarker).Read(root, "", json);
     plist_free(root);
-    return p;
+    return FromJson(std::move(json));
 }
 
 std::unique_ptr<PropertyList> PropertyList::FromJson(nlohmann::json root) {
@@ -167,7 +286,7 @@ std::string PropertyList::GetString(std::string_view key, std::string fallback) 
     const nlohmann::json* j = Find(key);
     if (!j) return fallback;
     if (j->is_string()) return j->get<std::string>();
-    Log::Warning(file().empty() ? path() : file(), ": ", key, ": expected text, found ", j->dump());
+    Log::Warning(file().empty() ? path() : file(), ": ", key, ": expected text, found ", Shown(*j));
     return fallback;
 }
 
@@ -175,7 +294,7 @@ bool PropertyList::GetBool(std::string_view key, bool fallback) const {
     const nlohmann::json* j = Find(key);
     if (!j) return fallback;
     if (j->is_boolean()) return j->get<bool>();
-    Log::Warning(file().empty() ? path() : file(), ": ", key, ": expected true or false, found ", j->dump());
+    Log::Warning(file().empty() ? path() : file(), ": ", key, ": expected true or false, found ", Shown(*j));
     return fallback;
 }
 
@@ -183,7 +302,7 @@ int64_t PropertyList::GetInt(std::string_view key, int64_t fallback) const {
     const nlohmann::json* j = Find(key);
     if (!j) return fallback;
     if (j->is_number_integer()) return j->get<int64_t>();
-    Log::Warning(file().empty() ? path() : file(), ": ", key, ": expected a whole number, found ", j->dump());
+    Log::Warning(file().empty() ? path() : file(), ": ", key, ": expected a whole number, found ", Shown(*j));
     return fallback;
 }
 
@@ -191,7 +310,7 @@ double PropertyList::GetReal(std::string_view key, double fallback) const {
     const nlohmann::json* j = Find(key);
     if (!j) return fallback;
     if (j->is_number()) return j->get<double>();
-    Log::Warning(file().empty() ? path() : file(), ": ", key, ": expected a number, found ", j->dump());
+    Log::Warning(file().empty() ? path() : file(), ": ", key, ": expected a number, found ", Shown(*j));
     return fallback;
 }
 
@@ -215,7 +334,7 @@ std::unique_ptr<Asset> LoadPropertyListAsset(const AssetLoadContext& ctx) {
         return nullptr;
     }
     std::string error;
-    auto p = PropertyList::FromBytes(bytes, error);
+    auto p = PropertyList::FromBytes(bytes, error, ctx.file);
     if (!p) {
         Log::Error(ctx.file, ": ", error);
         return nullptr;

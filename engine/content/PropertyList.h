@@ -9,6 +9,10 @@
 // Values become JSON: dictionaries objects, arrays arrays, booleans, integers, reals, strings;
 // dates are seconds since 2001-01-01 (the plist epoch) and data is base64 text.
 // A key of the wrong type reads as the fallback and logs a warning naming the file and key.
+// Texts and keys are read with their length. One that holds a NUL byte (no configuration value
+// has one, XML forbids it, and every C-string reader would cut it short) is refused: the entry is
+// left out with an error line naming the file and the key path ("Ads/Banner", "list[2]").
+// Bytes that are not UTF-8 are kept as they are; messages show them replaced.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +31,9 @@ class PropertyList final : public Asset {
     ENGINE_ASSET(PropertyList)
 public:
     // Parses XML or binary plist bytes; null with the reason in `error` when they are neither.
-    static std::unique_ptr<PropertyList> FromBytes(const std::vector<uint8_t>& bytes, std::string& error);
+    // `where` names the bytes in the error lines about refused entries.
+    static std::unique_ptr<PropertyList> FromBytes(const std::vector<uint8_t>& bytes, std::string& error,
+                                                   std::string_view where = "property list");
     static std::unique_ptr<PropertyList> FromJson(nlohmann::json root);
 
     const nlohmann::json& root() const { return root_; }

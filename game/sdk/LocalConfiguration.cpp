@@ -10,7 +10,7 @@ namespace Vexolin::HyperCasual {
 
 nlohmann::json LocalConfiguration::Parse(const std::string& bytes, const std::string& where) {
     std::string error;
-    auto list = engine::PropertyList::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
+    auto list = engine::PropertyList::FromBytes(std::vector<uint8_t>(bytes.begin(), bytes.end()), error, where);
     if (!list) {
         engine::Log::Error("Zephkit :: LoadConfiguration :: ", where, ": ", error.empty() ? "not a property list" : error,
                            "; configuration is empty");

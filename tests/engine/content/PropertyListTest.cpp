@@ -1,0 +1,116 @@
+// Property lists from outside: a NUL byte inside a text or a key (which made libplist abort the
+// program) refuses that entry by name and keeps the rest, in XML and in binary lists; bytes that
+// are not UTF-8 are kept and never make a message throw.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/content/PropertyList.h"
+#include "engine/testing/World.h"
+
+namespace {
+
+using engine::LogLevel;
+using engine::PropertyList;
+
+std::vector<uint8_t> Xml(const std::string& dictBody) {
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\"><dict>" +
+        dictBody + "</dict></plist>\n";
+    return {xml.begin(), xml.end()};
+}
+
+// A binary list of one dictionary whose keys and values are UTF-16 texts (the form binary lists
+// use for anything that is not ASCII), each shorter than 15 units.
+std::vector<uint8_t> Binary(const std::vector<std::pair<std::u16string, std::u16string>>& entries) {
+    std::vector<uint8_t> out{'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    std::vector<uint8_t> offsets;
+    const size_t n = entries.size();
+    offsets.push_back(static_cast<uint8_t>(out.size()));
+    out.push_back(static_cast<uint8_t>(0xD0 | n));
+    for (size_t i = 0; i < 2 * n; ++i) out.push_back(static_cast<uint8_t>(1 + i));  // keys, then values
+    auto text = [&](const std::u16string& s) {
+        offsets.push_back(static_cast<uint8_t>(out.size()));
+        out.push_back(static_cast<uint8_t>(0x60 | s.size()));
+        for (char16_t c : s) {
+            out.push_back(static_cast<uint8_t>(c >> 8));
+            out.push_back(static_cast<uint8_t>(c & 0xFF));
+        }
+    };
+    for (auto& e : entries) text(e.first);
+    for (auto& e : entries) text(e.second);
+    const size_t table = out.size();
+    out.insert(out.end(), offsets.begin(), offsets.end());
+    auto be64 = [&](uint64_t v) {
+        for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+    };
+    out.insert(out.end(), {0, 0, 0, 0, 0, 0, 1, 1});  // unused, offset size 1, reference size 1
+    be64(offsets.size());
+    be64(0);
+    be64(table);
+    return out;
+}
+
+TEST(PropertyList, AnEntryWithANulInItsTextOrKeyIsRefusedByNameAndTheRestIsKept) {
+    using std::string_literals::operator""s;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        nlohmann::json expected;                  // the whole list as read
+        std::vector<std::string> errors;          // each in an error line, with the file's name
+    } cases[] = {
+        {"XML text",
+         Xml("<key>IronSource_id</key><string>abc\0def</string><key>appId</key><string>com.test</string>"s),
+         {{"appId", "com.test"}},
+         {"\"IronSource_id\": the text \"abc\\u0000def\" holds a NUL byte"}},
+        {"XML key that would stand in for another",
+         Xml("<key>appId</key><string>real</string><key>appId\0evil</key><string>fake</string>"s),
+         {{"appId", "real"}},
+         {"the key \"appId\\u0000evil\" holds a NUL byte"}},
+        {"XML, nested",
+         Xml("<key>Ads</key><dict><key>Banner</key><string>b\0</string><key>Sizes</key>"
+             "<array><integer>1</integer><string>\0</string><integer>2</integer></array></dict>"s),
+         {{"Ads", {{"Sizes", {1, 2}}}}},
+         {"\"Ads/Banner\": the text", "\"Ads/Sizes[1]\": the text"}},
+        {"binary text", Binary({{u"k\u00e9", u"\u00e9\0y"s}, {u"ok", u"v\u00e9"}}),
+         {{"ok", "v\u00e9"}}, {"\"k\u00e9\": the text"}},
+        {"binary key", Binary({{u"k\u00e9\0z"s, u"v\u00e9"}, {u"ok", u"v\u00e9"}}),
+         {{"ok", "v\u00e9"}}, {"the key \"k\u00e9\\u0000z\" holds a NUL byte"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::testing::World world;
+        std::string error;
+        auto list = PropertyList::FromBytes(c.bytes, error, "test.plist");
+        ASSERT_NE(list, nullptr) << error;
+        EXPECT_EQ(list->root(), c.expected);
+        for (const std::string& e : c.errors) {
+            bool found = false;
+            for (const engine::LogLine& line : world.logs().lines())
+                found |= line.level == LogLevel::Error && line.text.find("test.plist: ") == 0 &&
+                         line.text.find(e) != std::string::npos;
+            EXPECT_TRUE(found) << "no error line with " << e;
+        }
+    }
+}
+
+TEST(PropertyList, BytesThatAreNotUtf8AreKeptAndMessagesShowThemReplaced) {
+    engine::testing::World world;
+    std::string error;
+    auto list = PropertyList::FromBytes(
+        Xml("<key>list</key><array><string>a\xff</string></array><key>text</key><string>b\xfe</string>"), error,
+        "test.plist");
+    ASSERT_NE(list, nullptr) << error;
+    EXPECT_EQ(list->GetString("text"), "b\xfe") << "a text is handed on as it is";
+    EXPECT_EQ(list->root()["list"][0].get<std::string>(), "a\xff");
+    EXPECT_EQ(list->GetString("list", "fallback"), "fallback");
+    EXPECT_TRUE(world.logs().Contains("list: expected text, found [\"a\xef\xbf\xbd\"]", LogLevel::Warning));
+    EXPECT_EQ(list->GetInt("list", 3), 3);
+    EXPECT_FALSE(list->GetBool("list", false));
+    EXPECT_EQ(list->GetReal("list", 0.5), 0.5);
+}
+
+}  // namespace
