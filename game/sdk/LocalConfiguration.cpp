@@ -5,6 +5,7 @@
 #include "engine/content/PropertyList.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
+#include "game/sdk/JsonText.h"
 
 namespace Vexolin::HyperCasual {
 
@@ -33,10 +34,8 @@ nlohmann::json LocalConfiguration::Load(const std::string& path) {
 }
 
 std::string LocalConfiguration::TextOf(const nlohmann::json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_boolean()) return value.get<bool>() ? "true" : "false";
-    if (value.is_null()) return "";
-    return value.dump();
+    // Arrays and dictionaries of the list may hold bytes that are not UTF-8: replaced, not fatal.
+    return JsonText(value);
 }
 
 }  // namespace Vexolin::HyperCasual

@@ -7,7 +7,8 @@
 // that is missing, unreadable or not a dictionary gives null with one error line naming the
 // file: the facade then runs with an empty configuration. Values keep their types (text, whole
 // and decimal numbers, booleans, arrays, dictionaries; dates as seconds since 2001, data as
-// base64 text).
+// base64 text). An entry whose key or text holds a NUL byte is left out with an error line
+// naming the file and the key; bytes that are not UTF-8 are kept (TextOf replaces them).
 #pragma once
 
 #include <string>
@@ -21,7 +22,7 @@ public:
     static nlohmann::json Load(const std::string& path);
     static nlohmann::json Parse(const std::string& bytes, const std::string& where);
     // The text form of a value: text as is, numbers as decimal text, booleans "true"/"false",
-    // anything else as JSON.
+    // anything else as JSON (bytes that are not UTF-8 replaced; never throws).
     static std::string TextOf(const nlohmann::json& value);
 };
 

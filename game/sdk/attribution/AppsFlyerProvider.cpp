@@ -3,6 +3,7 @@
 #include "engine/net/RedactUrl.h"
 
 #include "game/sdk/ClassState.h"
+#include "game/sdk/JsonText.h"
 #include "game/sdk/SdkEnvironment.h"
 #include "game/sdk/Zephkit.h"
 #include "game/sdk/attribution/AttributionEnvironment.h"
@@ -18,12 +19,6 @@ using Ostrivel::Log;
 struct AppsFlyerStatics {
     engine::Event<> purchaseValidateSuccess, purchaseValidateFail;
 };
-
-std::string TextOf(const nlohmann::json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_null()) return "";
-    return value.dump();
-}
 
 }  // namespace
 
@@ -114,11 +109,11 @@ void AppsFlyerProvider::onConversionDataSuccess(const std::string& conversionDat
         if (auto status = map->find("af_status"); status != map->end()) {
             auto source = map->find("media_source");
             std::string network = "organic";
-            if (TextOf(*status) == "Non-organic" && source != map->end()) network = TextOf(*source);
+            if (JsonText(*status) == "Non-organic" && source != map->end()) network = JsonText(*source);
             SetUserProperty("ad_network", network);
             store.SetString(kAdSourceKey, network);
         }
-        if (auto campaign = map->find("campaign"); campaign != map->end()) SetUserProperty("campaign", TextOf(*campaign));
+        if (auto campaign = map->find("campaign"); campaign != map->end()) SetUserProperty("campaign", JsonText(*campaign));
     }
     MarkConversionKnown();
 }

@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/sdk/SdkEnvironment.h"
+#include "game/sdk/JsonText.h"
 #include "game/sdk/logging/Log.h"
 #include "game/sdk/sandbox/SettingsFields.h"
 
@@ -72,15 +73,14 @@ void SandboxAppsFlyerSdk::startSDK() {
     switch (settings_.answer) {
         case Answer::Organic:
             Send(settings_.delay, callbackObject_, "onConversionDataSuccess",
-                 nlohmann::json{{"af_status", "Organic"}, {"is_first_launch", true}}.dump());
+                 JsonDump(nlohmann::json{{"af_status", "Organic"}, {"is_first_launch", true}}));
             break;
         case Answer::NonOrganic:
             Send(settings_.delay, callbackObject_, "onConversionDataSuccess",
-                 nlohmann::json{{"af_status", "Non-organic"},
-                                {"media_source", settings_.mediaSource},
-                                {"campaign", settings_.campaign},
-                                {"is_first_launch", true}}
-                     .dump());
+                 JsonDump(nlohmann::json{{"af_status", "Non-organic"},
+                                         {"media_source", settings_.mediaSource},
+                                         {"campaign", settings_.campaign},
+                                         {"is_first_launch", true}}));
             break;
         case Answer::Failure:
             Send(settings_.delay, callbackObject_, "onConversionDataFail", settings_.failureText);
@@ -95,7 +95,7 @@ void SandboxAppsFlyerSdk::attributeAndOpenStore(const std::string& appId, const 
     nlohmann::json query = nlohmann::json::object();
     for (auto& [k, v] : parameters) query[k] = v;
     Send(0.f, callbackObject, "onOpenStoreLinkGenerated",
-         "https://app.appsflyer.example/" + appId + "?campaign=" + campaign + "&af_sub=" + query.dump());
+         "https://app.appsflyer.example/" + appId + "?campaign=" + campaign + "&af_sub=" + JsonDump(query));
 }
 
 std::string SandboxAppsFlyerSdk::getAppsFlyerId() {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "game/sdk/JsonText.h"
 
 namespace Vexolin::HyperCasual {
 
@@ -83,7 +84,7 @@ std::string AnalyticsSink::ToJsonLine(const AnalyticsRecord& record) {
         j["params"] = std::move(params);
     }
     // Invalid UTF-8 in a name must not throw out of the analytics path.
-    return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return JsonDump(j);
 }
 
 std::vector<const AnalyticsRecord*> AnalyticsSink::Events(const std::string& name) const {

@@ -6,6 +6,7 @@
 
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
+#include "game/sdk/JsonText.h"
 
 namespace Ostrivel {
 namespace {
@@ -115,7 +116,7 @@ bool ConsentService::Save() const {
     std::filesystem::path p(path_);
     if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
     std::string error;
-    if (!engine::ReplaceFileText(path_, doc.dump(2) + "\n", error)) {
+    if (!engine::ReplaceFileText(path_, Vexolin::HyperCasual::JsonDump(doc, 2) + "\n", error)) {
         engine::Log::Error("ConsentService :: Save :: ", error);
         return false;
     }

@@ -11,6 +11,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/net/RedactUrl.h"
 #include "game/sdk/ClassState.h"
+#include "game/sdk/JsonText.h"
 #include "game/sdk/SdkEnvironment.h"
 #include "game/sdk/TextNumbers.h"
 #include "game/sdk/Zephkit.h"
@@ -91,12 +92,6 @@ bool UsableKey(const nlohmann::json& record) {
     return !key.empty() && key.size() <= 128 && std::all_of(key.begin(), key.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
     });
-}
-
-std::string TextOf(const nlohmann::json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_null()) return "";
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -282,7 +277,7 @@ void AdImpressionTracker::SerializeImpressions(const nlohmann::json& list, bool 
         store.DeleteKey(kQueueKey);
     } else {
         // Ad SDK fields are outside text: bytes that are not UTF-8 are replaced, not fatal.
-        store.SetString(kQueueKey, list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        store.SetString(kQueueKey, JsonDump(list));
     }
     if (forceSave) store.Save();
 }
@@ -336,13 +331,13 @@ engine::Routine AdImpressionTracker::SendingImpressionData() {
         // No reference into the queue is held across the wait: records may be added meanwhile.
         impressionList[0]["request_timestamp"] = UnixSecondsText();
         nlohmann::json record = impressionList[0];
-        const std::string key = TextOf(record[kIdempotencyField]);
+        const std::string key = JsonText(record[kIdempotencyField]);
         record.erase(kIdempotencyField);  // the key travels in its header, the body stays as it was given
         const auto mediation = record.find("ad_mediation");
         const bool moPub = mediation != record.end() && mediation->is_string() && *mediation == "MoPub";
         engine::HttpRequest request = engine::HttpRequest::PostJson(
             (moPub ? MoPubServerApi() : IronSourceServerApi()) + ServerVersion,
-            record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+            JsonDump(record));
         request.headers.emplace_back(kIdempotencyHeader, key);
         request.timeoutSeconds = settings().requestTimeoutSeconds;
         request.maxResponseBytes = settings().maxResponseBytes;
@@ -397,12 +392,12 @@ void AdImpressionTracker::KeepRejected(const nlohmann::json& queued, const engin
         }
     }
     nlohmann::json record = queued;
-    const std::string key = TextOf(record[kIdempotencyField]);
+    const std::string key = JsonText(record[kIdempotencyField]);
     record.erase(kIdempotencyField);
     // The server's reason: its "message" when the answer says one, else the answer's start.
     std::string reason;
     if (auto doc = nlohmann::json::parse(response.body, nullptr, false); doc.is_object() && doc.contains("message"))
-        reason = TextOf(doc["message"]);
+        reason = JsonText(doc["message"]);
     else
         reason = response.body.substr(0, 200);
     dead.push_back({{"record", std::move(record)},
@@ -410,7 +405,7 @@ void AdImpressionTracker::KeepRejected(const nlohmann::json& queued, const engin
                     {"status", response.status},
                     {"reply", response.body.substr(0, 1024)},
                     {"rejectedAt", UnixSeconds()}});
-    store.SetString(kDeadLetterKey, dead.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    store.SetString(kDeadLetterKey, JsonDump(dead));
     Log::Error("AdImpressionTracker :: SendingImpressionData :: refused (HTTP " + std::to_string(response.status) +
                (reason.empty() ? std::string() : ": " + reason) + "); the record " + key + " is kept under \"" +
                kDeadLetterKey + "\" and the queue goes on");
@@ -434,11 +429,11 @@ void AdImpressionTracker::ReadServerResponse(const engine::HttpResponse& respons
         Log::Error("AdImpressionTracker :: SendingImpressionData :: Can't Deserialize server response :: " + problem);
         return;
     }
-    if (TextOf(doc["status"]) == "ok") {
+    if (JsonText(doc["status"]) == "ok") {
         Log::Info("AdImpressionTracker :: SendingImpressionData :: OK");
     } else {
         Log::Error("AdImpressionTracker :: SendingImpressionData :: Server Error :: " +
-                   TextOf(doc.value("message", nlohmann::json())));
+                   JsonText(doc.value("message", nlohmann::json())));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/sdk/ClassState.h"
+#include "game/sdk/JsonText.h"
 #include "game/sdk/SdkEnvironment.h"
 #include "game/sdk/Zephkit.h"
 #include "game/sdk/logging/Log.h"
@@ -139,11 +140,7 @@ void FirebaseRemoteConfig::GetRemoteConfigData() {
     FetchSucceeded();
 }
 
-std::string FirebaseRemoteConfig::ValueText(const nlohmann::json& value) {
-    if (value.is_string()) return value.get<std::string>();
-    if (value.is_null()) return "";
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string FirebaseRemoteConfig::ValueText(const nlohmann::json& value) { return JsonText(value); }
 
 void FirebaseRemoteConfig::ConfigJsonReceiver(const std::string& json) {
     if (json.empty()) {

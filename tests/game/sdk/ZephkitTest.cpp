@@ -90,6 +90,34 @@ TEST_F(ZephkitTest, UnusableConfigurationLeavesItEmptyWithAnErrorLine) {
     EXPECT_TRUE(world.logs().Contains("list: not a dictionary", engine::LogLevel::Error));
 }
 
+// Bad bytes in the publisher configuration: a NUL (which aborted in libplist) refuses its entry
+// by name, and bytes that are not UTF-8 inside an array or dictionary (which made the text form
+// throw) come out replaced. The rest of the configuration works.
+TEST_F(ZephkitTest, ConfigurationValuesWithANulOrBytesThatAreNotUtf8NeitherCrashNorThrow) {
+    using std::string_literals::operator""s;
+    const std::string path = world.dataDirectory() + "/bad-bytes.plist";
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>IronSource_id</key><string>key\0tail</string>"s
+           "<key>appId</key><string>com.test.ok</string>"
+           "<key>list</key><array><string>a\xff</string><integer>2</integer></array>"
+           "<key>map</key><dict><key>k</key><string>\xfe</string></dict>"
+           "<key>plain</key><string>b\xfd</string>"
+           "</dict></plist>\n";
+    env.localConfigurationPath = path;
+    Zephkit::StartZephkit();
+    world.RunFrames(3);
+
+    EXPECT_EQ(Zephkit::GetLocalParameter("IronSource_id"), "") << "refused, not cut short to \"key\"";
+    EXPECT_TRUE(world.logs().Contains(path + ": \"IronSource_id\": the text \"key\\u0000tail\" holds a NUL byte",
+                                      engine::LogLevel::Error));
+    EXPECT_EQ(Zephkit::GetLocalParameter("appId"), "com.test.ok");
+    EXPECT_EQ(Zephkit::GetLocalParameter("list"), "[\"a\xef\xbf\xbd\",2]");
+    EXPECT_EQ(Zephkit::GetLocalParameter("map"), "{\"k\":\"\xef\xbf\xbd\"}");
+    EXPECT_EQ(Zephkit::GetLocalParameter("plain"), "b\xfd") << "a text is handed on as it is";
+    EXPECT_EQ(LocalConfiguration::TextOf(nlohmann::json::array({"\xff", true, 1.5})), "[\"\xef\xbf\xbd\",true,1.5]");
+}
+
 TEST_F(ZephkitTest, ParametersAreRemoteFirstThenLocal) {
     Configure({{"IronSource_id", "k"}, {"ads_mediation", "IS"}, {"appId", "com.example"}});
     Zephkit::StartZephkit();
