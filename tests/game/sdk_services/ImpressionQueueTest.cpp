@@ -148,15 +148,15 @@ TEST(ImpressionQueue, RetryWaitsGrowCubedAndStopAtFiveMinutes) {
     tracker->TrackImpression({{"n", 1}}, "IronSource", 0.0);
 
     std::vector<double> hits;  // game time at which each post reached the server
-    ASSERT_TRUE(PumpUntil(world, [&] {
+    ASSERT_TRUE(services_test::PumpOnGameClock(world, [&] {
         while (hits.size() < server.count()) hits.push_back(world.engine().time().time);
         return QueueEmpty(world);
-    }, 60.0));
+    }, 60.0, 1.f / 60.f));
     ASSERT_EQ(hits.size(), 9u);
     const double waits[] = {1, 8, 27, 64, 125, 216, 300, 300};
     for (size_t i = 0; i < 8; ++i) {
         EXPECT_GE(hits[i + 1] - hits[i], waits[i]) << "retry " << i + 1;
-        EXPECT_LE(hits[i + 1] - hits[i], waits[i] + 3) << "retry " << i + 1;
+        EXPECT_LE(hits[i + 1] - hits[i], waits[i] + 1.5) << "retry " << i + 1;
     }
     EXPECT_EQ(world.logs().Count("retry in 300 s", engine::LogLevel::Warning), 2u);
     EXPECT_EQ(world.logs().Count("retry in 343 s", engine::LogLevel::Warning), 0u);

@@ -156,7 +156,7 @@ TEST_F(TrackerFixture, FailedPostsWaitOneEightTwentySevenSecondsOfGameTime) {
     // Game time at which each request reached the server.
     std::vector<double> hits;
     const float dt = 0.25f;
-    ASSERT_TRUE(PumpUntil(world, [&] {
+    ASSERT_TRUE(services_test::PumpOnGameClock(world, [&] {
         while (hits.size() < server.count()) hits.push_back(world.engine().time().time);
         return QueueEmpty();
     }, 20.0, dt));

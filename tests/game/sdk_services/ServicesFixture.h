@@ -7,6 +7,7 @@
 //   AdImpressionTracker::settings().endpointBase = server.base();
 #pragma once
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -95,6 +96,22 @@ private:
     int port_ = 0;
     std::unique_ptr<stampede_test::LocalHttpServer> server_;
 };
+
+// As stampede_test::PumpUntil, but a frame taken while an exchange is in flight lasts no game
+// time: how long the loopback server takes to answer (longer on a loaded machine) never shows
+// in game-time waits measured around it.
+inline bool PumpOnGameClock(engine::testing::World& world, const std::function<bool()>& done, double wallSeconds,
+                            float dt) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        engine::HttpClient* client = engine::HttpClient::Find();
+        const bool inFlight = client && client->activeCount() > 0;
+        if (inFlight) client->Wait(5);
+        world.Step(inFlight ? 0.f : dt);
+    }
+    return true;
+}
 
 inline std::string PlistXml(const std::map<std::string, std::string>& values) {
     std::string xml =
