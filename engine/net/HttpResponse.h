@@ -31,6 +31,7 @@ struct HttpResponse {
     long status = 0;  // 0 when no status line was received
     std::string body;
     HttpError error = HttpError::None;
+    // Fit for a log line: a URL in it is shown through RedactUrl (no credentials, no query).
     std::string errorMessage;
 
     // The exchange completed and the status is 2xx.
