@@ -28,7 +28,7 @@
 #include "game/stage/StageManager.h"
 #include "game/ui/AfterRewardScreen.h"
 #include "game/ui/UIManager.h"
-#include "game/util/SaturatedInt.h"
+#include "engine/core/SaturatedInt.h"
 #include "game/util/StaticMethod.h"
 
 using engine::GameObject;
@@ -193,11 +193,11 @@ Routine GameManager::MakeSceneRoutine(Ref<ScenePlan> planRef) {
         case SceneName::LevelClear: {
             if (AdManager* ads = AdManager::Instance()) ads->SendProperAnalytics(SceneName::LevelClear);
             if (DataController* data = DataController::Instance())
-                data->SetStageIndex_LOCAL(SaturatedAdd(data->StageIndex_LOCAL(), 1));
+                data->SetStageIndex_LOCAL(engine::SaturatedAdd(data->StageIndex_LOCAL(), 1));
             int amount = 0;
             if (PlayerInfo* p = player.Get()) {
                 if (ScoreMultiplierInfo* reached = p->resultScoreMultiplierInfo.Get())
-                    amount = TruncatedInt(reached->targetMultiplyCoeff);
+                    amount = engine::TruncatedInt(reached->targetMultiplyCoeff);
                 p->finalDiamondAmount = amount;
             }
             if (ui) ui->RefreshClearSceneDiamondText(std::to_string(amount));
@@ -205,7 +205,7 @@ Routine GameManager::MakeSceneRoutine(Ref<ScenePlan> planRef) {
         }
         case SceneName::LevelFail: {
             if (DataController* data = DataController::Instance())
-                data->SetStageAttemptCount_Local(SaturatedAdd(data->StageAttemptCount_Local(), 1));
+                data->SetStageAttemptCount_Local(engine::SaturatedAdd(data->StageAttemptCount_Local(), 1));
             break;
         }
         case SceneName::RewardScreen: {

@@ -10,7 +10,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/TextMesh.h"
 #include "game/player/LayerManager.h"
-#include "game/util/SaturatedInt.h"
+#include "engine/core/SaturatedInt.h"
 #include "game/util/StaticMethod.h"
 
 namespace {
@@ -24,11 +24,11 @@ std::string ShortestFloat(float v) {
 int MathGateInfo::RecalculatedScore(int beforeScore) const {
     switch (gateTypeName) {
         case MathGateTypeName::Add:
-            return SaturatedInt(int64_t{beforeScore} + TruncatedInt(coeffNumber));
+            return engine::SaturatedInt(int64_t{beforeScore} + engine::TruncatedInt(coeffNumber));
         case MathGateTypeName::Substract:
-            return SaturatedInt(int64_t{beforeScore} - TruncatedInt(coeffNumber));
+            return engine::SaturatedInt(int64_t{beforeScore} - engine::TruncatedInt(coeffNumber));
         case MathGateTypeName::Multiply:
-            return TruncatedInt(coeffNumber * static_cast<float>(beforeScore));
+            return engine::TruncatedInt(coeffNumber * static_cast<float>(beforeScore));
         case MathGateTypeName::Divide: {
             float q = static_cast<float>(beforeScore) / coeffNumber;
             if (std::isnan(q) || coeffNumber == 0.f) {
@@ -36,7 +36,7 @@ int MathGateInfo::RecalculatedScore(int beforeScore) const {
                                    ": coeffNumber is 0 on a Divide gate; the score is left as it was");
                 return beforeScore;
             }
-            return TruncatedInt(q);
+            return engine::TruncatedInt(q);
         }
     }
     return beforeScore;

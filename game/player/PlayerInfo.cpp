@@ -22,7 +22,7 @@
 #include "game/stage/BlockBottomInfo.h"
 #include "game/stage/StageManager.h"
 #include "game/ui/UIManager.h"
-#include "game/util/SaturatedInt.h"
+#include "engine/core/SaturatedInt.h"
 #include "game/util/StaticMethod.h"
 
 using engine::vec3;
@@ -152,20 +152,20 @@ void PlayerInfo::OnTriggerEnter(engine::Collider& other) {
         if (item->isDestroyed) return;
         item->WhenCollidedWithPlayer();
         switch (item->thisItemTypeName) {
-            case ItemTypeName::ScoreSubtractor: MakeScore(SaturatedAdd(nowPlayerScore, -1), false); break;
+            case ItemTypeName::ScoreSubtractor: MakeScore(engine::SaturatedAdd(nowPlayerScore, -1), false); break;
             case ItemTypeName::Diamond:
                 if (DataController* data = DataController::Instance()) {
-                    data->SetDiamond_Local(SaturatedAdd(data->Diamond_Local(), 1));
+                    data->SetDiamond_Local(engine::SaturatedAdd(data->Diamond_Local(), 1));
                     if (UIManager* ui = UIManager::Instance()) ui->RefreshMainDiamondText();
                 }
                 break;
-            case ItemTypeName::ScoreAdder: MakeScore(SaturatedAdd(nowPlayerScore, 1), false); break;
+            case ItemTypeName::ScoreAdder: MakeScore(engine::SaturatedAdd(nowPlayerScore, 1), false); break;
         }
     }
     if (auto* obstacle = o->GetComponentInParent<ObstacleInfo>()) {
         if (obstacle->isDestroyed) return;
         obstacle->WhenCollidedWithPlayer();
-        MakeScore(SaturatedAdd(nowPlayerScore, -5), false);
+        MakeScore(engine::SaturatedAdd(nowPlayerScore, -5), false);
     }
     if (auto* gate = o->GetComponent<MathGateInfo>(); gate && !gate->isDestroyed) {
         gate->WhenCollidedWithPlayer();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Engine.h"
+#include "engine/core/SaturatedInt.h"
 #include "game/sdk/SdkEnvironment.h"
 #include "game/sdk/Zephkit.h"
 
@@ -13,7 +14,7 @@ void AnalyticsTracker::TrackDisplay(AdType type, const std::string& location) {
     Zephkit::SendEvent("ad", {{"ad_type", AdTypeName(type)}, {"ad_location", location}});
     if (type == AdType::rewarded) Zephkit::SendEvent("ad_video", {{"ad_location", location}});
     auto& store = engine::Engine::Current().store();
-    const int count = store.GetInt(kDisplayedAdsCountKey, 0) + 1;
+    const int count = engine::SaturatedAdd(store.GetInt(kDisplayedAdsCountKey, 0), 1);
     store.SetInt(kDisplayedAdsCountKey, count);
     if (std::find(trackedNumbers.begin(), trackedNumbers.end(), count) != trackedNumbers.end())
         Zephkit::SendEvent("ads_" + std::to_string(count));

@@ -15,7 +15,7 @@
 #include "game/progress/DataController.h"
 #include "game/stage/StageManager.h"
 #include "game/ui/AfterRewardScreen.h"
-#include "game/util/SaturatedInt.h"
+#include "engine/core/SaturatedInt.h"
 #include "game/util/StaticMethod.h"
 
 using engine::Routine;
@@ -118,10 +118,10 @@ Routine UIManager::ClearClaimBtnRoutine() {
         // Counted in integers: in single precision a total of 100000000 comes out 4 short, and a
         // total near the int limit does not convert back at all. At p = 1 the sum is exactly
         // D0 + W, kept at the int limit when it would pass it.
-        Show(clearDiamondText, std::to_string(SaturatedInt(TruncatedSum(0, won, 1.f - p))));
+        Show(clearDiamondText, std::to_string(engine::SaturatedInt(engine::TruncatedSum(0, won, 1.f - p))));
         // Saved on every frame: a game stopped during the count keeps what was counted so far.
         if ((data = dataController.Get() ? dataController.Get() : DataController::Instance()))
-            data->SetDiamond_Local(SaturatedInt(TruncatedSum(d0, won, p)));
+            data->SetDiamond_Local(engine::SaturatedInt(engine::TruncatedSum(d0, won, p)));
         RefreshMainDiamondText();
         if (elapsed > duration) break;
         co_await engine::WaitForFrame{};

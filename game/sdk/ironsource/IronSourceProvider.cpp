@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/core/SaturatedInt.h"
 #include "game/sdk/EndOfFrame.h"
 #include "game/sdk/IRewardedVideoReceiver.h"
 #include "game/sdk/SdkEnvironment.h"
@@ -260,7 +261,7 @@ void IronSourceProvider::ShowVideo(const std::string& placement) {
         isVideoShowed = true;
         GetVideoRequestEvent.Invoke();
         wasRewarded = false;
-        Store().SetInt(kShowedVideoKey, Store().GetInt(kShowedVideoKey, 0) + 1);
+        Store().SetInt(kShowedVideoKey, engine::SaturatedAdd(Store().GetInt(kShowedVideoKey, 0), 1));
         sdk_->ShowRewardedVideo(placement);
         Log::Info("IronSourceProvider :: showRewardedVideo OK");
         return;
@@ -303,7 +304,7 @@ engine::Routine IronSourceProvider::AfterRewardedClosed() {
         if (auto* receiver = scene().FindObjectOfType<IRewardedVideoReceiver>()) receiver->OnVideoSuccess();
         else Log::Warning("IronSourceProvider :: no IRewardedVideoReceiver in the scene; the reward reaches no game");
     } else {
-        Store().SetInt(kCanceledVideoKey, Store().GetInt(kCanceledVideoKey, 0) + 1);
+        Store().SetInt(kCanceledVideoKey, engine::SaturatedAdd(Store().GetInt(kCanceledVideoKey, 0), 1));
         VideoCaneceledEvent.Invoke();
     }
 }
@@ -311,7 +312,7 @@ engine::Routine IronSourceProvider::AfterRewardedClosed() {
 void IronSourceProvider::OnVideoFailEvent(const IronSourceError&) {
     Log::Info("IronSourceProvider :: VideoFailEvent");
     isVideoShowed = false;
-    Store().SetInt(kShowedVideoKey, Store().GetInt(kShowedVideoKey, 0) - 1);
+    Store().SetInt(kShowedVideoKey, engine::SaturatedAdd(Store().GetInt(kShowedVideoKey, 0), -1));
     AtEndOfFrame([this] { VideoFailEvent.Invoke(lastRewardedPlacement); });
 }
 

@@ -1,5 +1,6 @@
 #include "game/sdk/mopub/MoPubProvider.h"
 
+#include "engine/core/SaturatedInt.h"
 #include "game/sdk/EndOfFrame.h"
 #include "game/sdk/SdkEnvironment.h"
 #include "game/sdk/Zephkit.h"
@@ -19,7 +20,7 @@ using Unit = const std::string&;
 
 void AddToSaved(const char* key, int delta) {
     engine::KeyValueStore& store = engine::Engine::Current().store();
-    store.SetInt(key, store.GetInt(key, 0) + delta);
+    store.SetInt(key, engine::SaturatedAdd(store.GetInt(key, 0), delta));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // game runs it headless.
 #include <gmock/gmock.h>
 
+#include <limits>
+
 #include "engine/testing/World.h"
 #include "game/sdk/IRewardedVideoReceiver.h"
 #include "game/sdk/SdkEnvironment.h"
@@ -308,6 +310,21 @@ TEST(SandboxLayer, HeadlessRunInitializesAdsAndShowsABannerAndFullscreenAds) {
     EXPECT_EQ(analytics.EventCount("ad_fill"), 3u);
     EXPECT_EQ(world.store().GetInt("zephkit_showed_video"), 1);
     EXPECT_EQ(world.store().GetInt("hc_displayed_ads_count"), 2);
+}
+
+// Saved counters come from a file a player can edit: one already at the int limit stays there
+// instead of overflowing when the layer counts a shown ad.
+TEST(SandboxLayer, SavedAdCountsAtTheIntLimitStayThere) {
+    engine::testing::World world;
+    world.store().SetInt("hc_displayed_ads_count", std::numeric_limits<int>::max());
+    world.store().SetInt("zephkit_showed_video", std::numeric_limits<int>::max());
+    auto* receiver = world.scene().CreateGameObject("AdManager")->AddComponent<Receiver>();
+    Zephkit::StartZephkit();
+    ASSERT_TRUE(world.RunUntil([] { return Zephkit::IsRewardedReady("default"); }, 20.f));
+    Zephkit::ShowRewarded("default");
+    ASSERT_TRUE(world.RunUntil([&] { return receiver->rewards == 1; }, 10.f));
+    EXPECT_EQ(world.store().GetInt("zephkit_showed_video"), std::numeric_limits<int>::max());
+    EXPECT_EQ(world.store().GetInt("hc_displayed_ads_count"), std::numeric_limits<int>::max());
 }
 
 }  // namespace

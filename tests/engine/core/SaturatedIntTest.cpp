@@ -8,7 +8,7 @@
 #include <limits>
 #include <random>
 
-#include "game/util/SaturatedInt.h"
+#include "engine/core/SaturatedInt.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ TEST(SaturatedInt, SumsAndConversionsStopAtTheIntLimits) {
     };
     for (const AddCase c : {AddCase{34, 1, 35}, AddCase{INT_MAX, 1, INT_MAX}, AddCase{INT_MAX - 1, 1, INT_MAX},
                             AddCase{INT_MIN, -5, INT_MIN}, AddCase{INT_MIN, 1, INT_MIN + 1}, AddCase{-3, -5, -8}})
-        EXPECT_EQ(SaturatedAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
+        EXPECT_EQ(engine::SaturatedAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
 
     struct TruncCase {
         double value;
@@ -28,7 +28,7 @@ TEST(SaturatedInt, SumsAndConversionsStopAtTheIntLimits) {
                               TruncCase{2147483648.0, INT_MAX}, TruncCase{1e30, INT_MAX}, TruncCase{-2147483648.9, INT_MIN},
                               TruncCase{-1e30, INT_MIN}, TruncCase{std::numeric_limits<double>::infinity(), INT_MAX},
                               TruncCase{std::nan(""), 0}, TruncCase{2147483520.0, 2147483520}})
-        EXPECT_EQ(TruncatedInt(c.value), c.result) << c.value;
+        EXPECT_EQ(engine::TruncatedInt(c.value), c.result) << c.value;
 }
 
 TEST(SaturatedInt, TruncatedSumIsTheExactIntegerPartAtEveryMagnitude) {
@@ -53,7 +53,7 @@ TEST(SaturatedInt, TruncatedSumIsTheExactIntegerPartAtEveryMagnitude) {
         {-1, 1000, 1e-30f, 0},                  // -1 + a trace rounds toward zero
     };
     for (const Case c : cases)
-        EXPECT_EQ(TruncatedSum(c.base, c.whole, c.fraction), c.result)
+        EXPECT_EQ(engine::TruncatedSum(c.base, c.whole, c.fraction), c.result)
             << c.base << " + " << c.whole << " x " << c.fraction;
 
     // Against 64-bit-mantissa arithmetic, which holds these sums exactly where a double cannot.
@@ -65,7 +65,7 @@ TEST(SaturatedInt, TruncatedSumIsTheExactIntegerPartAtEveryMagnitude) {
         const int64_t base = ints(random), whole = ints(random);
         const float fraction = fractions(random);
         const long double exact = static_cast<long double>(base) + static_cast<long double>(whole) * fraction;
-        ASSERT_EQ(TruncatedSum(base, whole, fraction), static_cast<int64_t>(std::trunc(exact)))
+        ASSERT_EQ(engine::TruncatedSum(base, whole, fraction), static_cast<int64_t>(std::trunc(exact)))
             << base << " + " << whole << " x " << fraction;
     }
 }

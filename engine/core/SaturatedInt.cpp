@@ -1,4 +1,4 @@
-#include "game/util/SaturatedInt.h"
+#include "engine/core/SaturatedInt.h"
 
 #include <cmath>
 #include <limits>
@@ -7,6 +7,8 @@ namespace {
 constexpr int kMin = std::numeric_limits<int>::min();
 constexpr int kMax = std::numeric_limits<int>::max();
 }  // namespace
+
+namespace engine {
 
 int SaturatedInt(int64_t value) {
     if (value > kMax) return kMax;
@@ -48,3 +50,5 @@ int64_t TruncatedSum(int64_t base, int64_t whole, float fraction) {
     const int64_t sum = base + floor;
     return sum < 0 && hasFraction ? sum + 1 : sum;
 }
+
+}  // namespace engine
