@@ -13,6 +13,11 @@
 // pass in the order the routines began to wait. A routine that waits for another resumes the
 // moment the other ends, for whatever reason (finished, stopped, owner gone).
 //
+// When the owner ends (destroyed, deactivated, StopAllRoutines) all of its routines end together
+// and none of them is resumed, not even one waiting for another of the same owner; waiters of
+// other owners resume in that same call. A routine stopped while it is running (it destroyed
+// its own object, say) runs on only up to its next co_await, of any kind.
+//
 // Re-check every Ref after a co_await: the world may have changed while the routine slept.
 #pragma once
 
@@ -83,8 +88,9 @@ public:
     bool IsRunning() const;
     explicit operator bool() const { return IsRunning(); }
 
-    bool await_ready() const { return !IsRunning(); }
-    void await_suspend(Routine::Handle waiter) const;
+    // Always asks the scheduler, which knows whether the waiter itself was stopped meanwhile.
+    bool await_ready() const { return false; }
+    bool await_suspend(Routine::Handle waiter) const;
     void await_resume() const {}
 
     RoutineScheduler* scheduler() const { return scheduler_; }

@@ -1,5 +1,6 @@
 #include "engine/routine/RoutineScheduler.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -30,8 +31,8 @@ bool RoutineHandle::IsRunning() const {
     return scheduler_ && scheduler_->IsRunning(slot_, generation_);
 }
 
-void RoutineHandle::await_suspend(Routine::Handle waiter) const {
-    waiter.promise().scheduler->WaitRoutine(waiter.promise().slot, *this);
+bool RoutineHandle::await_suspend(Routine::Handle waiter) const {
+    return waiter.promise().scheduler->WaitRoutine(waiter.promise().slot, *this);
 }
 
 void WaitForFrame::await_suspend(Routine::Handle h) const {
@@ -60,7 +61,7 @@ void WaitWhile::await_suspend(Routine::Handle h) {
 
 RoutineScheduler::~RoutineScheduler() {
     for (State& s : states_) {
-        if (s.active && s.frame) s.frame.destroy();
+        if (s.frame) s.frame.destroy();
     }
 }
 
@@ -105,6 +106,7 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
     if (s.executing) {
         // It is running right now (it stopped itself, or a routine it started stops it): the
         // frame cannot be destroyed under its own feet; it ends when it next suspends.
+        EndBookkeeping(handle.slot());
         s.stopRequested = true;
         return;
     }
@@ -113,10 +115,31 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 
 void RoutineScheduler::StopAllOwnedBy(const Component* owner) {
     if (!owner || owner->routineCount_ == 0) return;
+    // Every routine of the owner ends before any waiter resumes. Stopping them one by one would
+    // resume a waiter of the same owner (code after `co_await inner` running after OnDestroy or
+    // OnDisable), and what that waiter started could outlive this call.
+    std::vector<Routine::Handle> frames;
+    std::vector<Waiter> waiters;
     for (uint32_t slot = 0; slot < states_.size() && owner->routineCount_ > 0; ++slot) {
         State& s = states_[slot];
-        if (s.active && s.owner == owner) Stop(RoutineHandle(this, slot, s.generation));
+        if (!s.active || s.owner != owner) continue;
+        EndBookkeeping(slot);
+        if (s.executing) {
+            s.stopRequested = true;  // ends at its next co_await; its waiters resume then
+            continue;
+        }
+        frames.push_back(std::exchange(s.frame, {}));
+        waiters.insert(waiters.end(), s.waiters.begin(), s.waiters.end());
+        s.waiters.clear();
+        free_.push_back(slot);
     }
+    // Destroying a frame runs the destructors of its locals; they may start other routines.
+    for (Routine::Handle frame : frames) frame.destroy();
+    // Waiters owned by the same component went stale above; those of other owners resume now,
+    // in this pass, in the order they began to wait.
+    std::sort(waiters.begin(), waiters.end(),
+              [](const Waiter& a, const Waiter& b) { return a.ticket < b.ticket; });
+    ResumeWaiters(waiters);
 }
 
 void RoutineScheduler::Resume(uint32_t slot) {
@@ -128,20 +151,31 @@ void RoutineScheduler::Resume(uint32_t slot) {
     if (s->frame.done() || s->stopRequested) Finish(slot);
 }
 
+void RoutineScheduler::EndBookkeeping(uint32_t slot) {
+    State& s = states_[slot];
+    if (!s.active) return;
+    if (s.owner) --s.owner->routineCount_;
+    s.owner = nullptr;
+    s.active = false;
+    ++s.generation;
+    --running_;
+}
+
 void RoutineScheduler::Finish(uint32_t slot) {
+    EndBookkeeping(slot);
     State& s = states_[slot];
     Routine::Handle frame = std::exchange(s.frame, {});
     std::vector<Waiter> waiters = std::move(s.waiters);
     s.waiters.clear();
-    if (s.owner) --s.owner->routineCount_;
-    s.owner = nullptr;
-    s.active = false;
     s.stopRequested = false;
-    ++s.generation;
     free_.push_back(slot);
-    --running_;
     // Destroying the frame runs the destructors of its locals; they may start other routines.
     frame.destroy();
+    ResumeWaiters(waiters);
+}
+
+void RoutineScheduler::ResumeWaiters(std::vector<Waiter>& waiters) {
+    // Each resume may end others on the list (a waiter stopping another); re-check each one.
     for (const Waiter& w : waiters) {
         if (Valid(w)) Resume(w.slot);
     }
@@ -149,7 +183,8 @@ void RoutineScheduler::Finish(uint32_t slot) {
 
 RoutineScheduler::Waiter RoutineScheduler::BeginWait(uint32_t slot) {
     State& s = states_[slot];
-    return {slot, s.generation, ++s.ticket};
+    s.ticket = ++nextTicket_;
+    return {slot, s.generation, s.ticket};
 }
 
 bool RoutineScheduler::Valid(const Waiter& w) const {
@@ -181,9 +216,14 @@ void RoutineScheduler::WaitCondition(uint32_t slot, std::function<bool()> condit
                            time_.frameCount, 0, std::move(condition)});
 }
 
-void RoutineScheduler::WaitRoutine(uint32_t waiterSlot, const RoutineHandle& other) {
+bool RoutineScheduler::WaitRoutine(uint32_t waiterSlot, const RoutineHandle& other) {
+    // A waiter that was stopped while running suspends here even when the other routine has
+    // already ended, so that it ends at this co_await instead of running on.
+    if (states_[waiterSlot].stopRequested) return true;
+    if (other.scheduler() != this || !other.IsRunning()) return false;
     Waiter w = BeginWait(waiterSlot);
     states_[other.slot()].waiters.push_back(w);
+    return true;
 }
 
 bool RoutineScheduler::Ready(const Entry& e) const {

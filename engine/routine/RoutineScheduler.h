@@ -3,6 +3,12 @@
 // The engine calls the three Resume passes at fixed points of a frame (see Engine.h). Routines
 // are named by RoutineHandle (slot + generation); a slot's generation grows when its routine
 // ends, which makes stale handles and stale wait entries inert.
+//
+// Ending a routine has two halves. Its bookkeeping ends at once (the handle goes inert, its wait
+// entries go stale, the owner's count drops); its frame is destroyed at once too, unless the
+// routine is executing right now (it stopped itself, or destroyed or deactivated its own
+// object), in which case the frame ends at the routine's next co_await. Waiters of an ended
+// routine resume after that, in the order they began to wait.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +43,8 @@ public:
     void WaitSeconds(uint32_t slot, float seconds, bool realtime);
     void WaitEndOfFrame(uint32_t slot);
     void WaitCondition(uint32_t slot, std::function<bool()> condition, bool resumeWhen);
-    void WaitRoutine(uint32_t waiterSlot, const RoutineHandle& other);
+    // Returns false when the waiter goes on at once (the other routine already ended).
+    bool WaitRoutine(uint32_t waiterSlot, const RoutineHandle& other);
 
     // Frame passes.
     void ResumeFixedStep();
@@ -46,13 +53,14 @@ public:
 
 private:
     struct Waiter {
-        uint32_t slot, generation, ticket;
+        uint32_t slot, generation;
+        uint64_t ticket;  // from one counter for all waits, so it also orders them
     };
     struct State {
         Routine::Handle frame;
         Component* owner = nullptr;
         uint32_t generation = 1;
-        uint32_t ticket = 0;  // grows with each wait; a wait entry holds the value it began with
+        uint64_t ticket = 0;  // the routine's current wait; a wait entry holds the value it began with
         bool active = false;
         bool executing = false;
         bool stopRequested = false;
@@ -71,13 +79,16 @@ private:
     bool Valid(const Waiter& w) const;
     bool Ready(const Entry& e) const;
     void Resume(uint32_t slot);
+    void EndBookkeeping(uint32_t slot);
     void Finish(uint32_t slot);
+    void ResumeWaiters(std::vector<Waiter>& waiters);
     void RunList(std::vector<Entry>& list, std::vector<Entry>& scratch, bool checkReady);
 
     const TimeState& time_;
     std::deque<State> states_;  // a deque so references stay valid while routines start others
     std::vector<uint32_t> free_;
     size_t running_ = 0;
+    uint64_t nextTicket_ = 0;
 
     std::vector<Entry> frameWaits_, fixedWaits_, endWaits_;
     std::vector<Entry> scratch_, kept_;

@@ -2,6 +2,8 @@
 // and the stop rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,15 @@ namespace {
 
 class Host : public Component {
     ENGINE_COMPONENT(Host)
+};
+
+// Notes when its hooks run, so a test can tell whether routine code ran after them.
+class Mortal : public Component {
+    ENGINE_COMPONENT(Mortal)
+public:
+    std::vector<std::string>* log = nullptr;
+    void OnDisable() override { log->push_back("OnDisable"); }
+    void OnDestroy() override { log->push_back("OnDestroy"); }
 };
 
 struct Fixture : ::testing::Test {
@@ -208,6 +219,127 @@ TEST_F(Routines, FramesAreReturnedToThePool) {
     EXPECT_GT(FramePool::Outstanding(), before);
     world.RunFrames(3);
     EXPECT_EQ(FramePool::Outstanding(), before);
+}
+
+// ---- Ending an owner --------------------------------------------------------------------------
+
+// Waits for an inner routine of the same owner; code after the co_await must never run once the
+// owner ended. Started late (after a frame) its inner routine takes a slot freed meanwhile, below
+// its own: the scheduler's slot history decides which of the two it meets first, so the fixture
+// builds both histories.
+Routine WaitsForInner(Component* owner, std::vector<std::string>* log, std::string name, bool late) {
+    if (late) co_await WaitForFrame{};
+    co_await owner->StartRoutine(Steps(log, name + ".inner", 1000));
+    log->push_back(name + ".after");
+    // What a resumed waiter would start lives on past the end of its owner.
+    owner->StartRoutine(Steps(log, name + ".started", 1000));
+}
+
+bool Has(const std::vector<std::string>& log, const std::string& line) {
+    return std::find(log.begin(), log.end(), line) != log.end();
+}
+
+// Whether a log line shows owner code that ran after the co_await of an inner routine.
+bool OwnerCodeRanOn(const std::string& line) {
+    return line.rfind("other.", 0) != 0 &&
+           (line.find(".after") != std::string::npos || line.find(".started") != std::string::npos);
+}
+
+Routine WaitsForOther(RoutineHandle other, std::vector<std::string>* log, std::function<int()> ownerCount) {
+    co_await other;
+    log->push_back("other.after (owner routines " + std::to_string(ownerCount()) + ")");
+}
+
+TEST(RoutineOwnerEnds, EveryWayOfEndingTheOwnerEndsAllItsRoutinesWithoutResumingAny) {
+    struct Case {
+        const char* name;
+        std::function<void(World&, Mortal*)> end;
+        bool deferred;  // takes effect at the end of the next frame
+    };
+    const Case cases[] = {
+        {"DestroyImmediate", [](World& w, Mortal* m) { w.scene().DestroyImmediate(m->gameObject()); }, false},
+        {"Destroy", [](World& w, Mortal* m) { w.scene().Destroy(m->gameObject()); }, true},
+        {"DestroyImmediate of the component",
+         [](World& w, Mortal* m) { w.scene().DestroyImmediate(static_cast<Component*>(m)); }, false},
+        {"deactivating its object", [](World&, Mortal* m) { m->gameObject()->SetActive(false); }, false},
+        {"deactivating an ancestor",
+         [](World&, Mortal* m) { m->transform()->parent()->gameObject()->SetActive(false); }, false},
+        {"StopAllRoutines", [](World&, Mortal* m) { m->StopAllRoutines(); }, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;  // outlives the world: hooks write to it at its end
+        World world;
+        GameObject* parent = world.scene().CreateGameObject("Parent");
+        auto* owner = world.scene().CreateGameObject("Owner", parent)->AddComponent<Mortal>();
+        owner->log = &log;
+        auto* bystander = world.scene().CreateGameObject("Bystander")->AddComponent<Host>();
+        Ref<Mortal> alive(owner);
+
+        owner->StartRoutine(WaitsForInner(owner, &log, "early", false));
+        RoutineHandle filler = bystander->StartRoutine(Steps(&log, "filler", 1000));
+        owner->StartRoutine(WaitsForInner(owner, &log, "late", true));
+        bystander->StopRoutine(filler);
+        world.Step();
+        ASSERT_EQ(owner->runningRoutineCount(), 4) << c.name;
+
+        // A routine of another component waiting for one of the owner's.
+        RoutineHandle ownersOwn = owner->StartRoutine(Steps(&log, "watched", 1000));
+        bystander->StartRoutine(WaitsForOther(ownersOwn, &log, [alive] {
+            return alive ? alive->runningRoutineCount() : 0;
+        }));
+        const size_t before = world.engine().routines().RunningCount();
+        log.clear();
+
+        c.end(world, owner);
+        if (c.deferred) world.Step();
+
+        for (const std::string& line : log) EXPECT_FALSE(OwnerCodeRanOn(line)) << c.name << ": " << line;
+        // The bystander's waiter resumed within the same call, once all of the owner's had ended.
+        EXPECT_TRUE(Has(log, "other.after (owner routines 0)")) << c.name;
+        EXPECT_FALSE(ownersOwn.IsRunning()) << c.name;
+        if (alive) {
+            EXPECT_EQ(alive->runningRoutineCount(), 0) << c.name;
+        }
+        EXPECT_EQ(world.engine().routines().RunningCount(), before - 6) << c.name;
+
+        world.RunFrames(3);
+        for (const std::string& line : log) EXPECT_FALSE(OwnerCodeRanOn(line)) << c.name << ": " << line;
+    }
+}
+
+TEST(RoutineOwnerEnds, ARoutineThatEndsItsOwnOwnerRunsNoFurtherThanItsNextAwait) {
+    struct Case {
+        const char* name;
+        std::function<void(World&, Mortal*)> end;
+    };
+    const Case cases[] = {
+        {"DestroyImmediate", [](World& w, Mortal* m) { w.scene().DestroyImmediate(m->gameObject()); }},
+        {"deactivation", [](World&, Mortal* m) { m->gameObject()->SetActive(false); }},
+        {"StopAllRoutines", [](World&, Mortal* m) { m->StopAllRoutines(); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;  // outlives the world: hooks write to it at its end
+        World world;
+        auto* owner = world.scene().CreateGameObject("Owner")->AddComponent<Mortal>();
+        owner->log = &log;
+        Ref<Mortal> alive(owner);
+        auto body = [](World* w, Mortal* m, std::vector<std::string>* out,
+                       const std::function<void(World&, Mortal*)>* end, Ref<Mortal> self) -> Routine {
+            co_await WaitForFrame{};
+            RoutineHandle done = m->StartRoutine(Steps(out, "quick", 0));
+            (*end)(*w, m);
+            out->push_back("counted " + std::to_string(self ? self->runningRoutineCount() : 0));
+            // Awaiting a routine that already ended would go straight on; a stopped routine
+            // must end here instead.
+            co_await done;
+            out->push_back("ran on");
+        };
+        owner->StartRoutine(body(&world, owner, &log, &c.end, alive));
+        world.RunFrames(3);
+        EXPECT_FALSE(Has(log, "ran on")) << c.name;
+        EXPECT_TRUE(Has(log, "counted 0")) << c.name;
+        EXPECT_EQ(world.engine().routines().RunningCount(), 0u) << c.name;
+    }
 }
 
 }  // namespace
