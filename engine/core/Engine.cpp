@@ -6,32 +6,45 @@
 
 namespace engine {
 namespace {
-Engine* g_current = nullptr;
+// Every live engine, the current one last. An engine becomes current when it is made and each
+// time it ticks; a dying one is taken out wherever it stands, so ending engines in any order
+// never leaves the accessors reading a freed one.
+std::vector<Engine*>& LiveEngines() {
+    static std::vector<Engine*> engines;
+    return engines;
 }
 
+void MakeCurrent(Engine* engine) {
+    auto& live = LiveEngines();
+    if (!live.empty() && live.back() == engine) return;
+    live.erase(std::remove(live.begin(), live.end(), engine), live.end());
+    live.push_back(engine);
+}
+}  // namespace
+
 Engine& Engine::Current() {
-    if (!g_current) {
+    if (LiveEngines().empty()) {
         std::fputs("engine: no engine exists (Time, Input and Random need one)\n", stderr);
         std::abort();
     }
-    return *g_current;
+    return *LiveEngines().back();
 }
 
-bool Engine::HasCurrent() { return g_current != nullptr; }
+bool Engine::HasCurrent() { return !LiveEngines().empty(); }
 
 Engine::Engine(std::unique_ptr<Platform> platform, EngineOptions options)
     : platform_(std::move(platform)),
       random_(options.seed),
       store_(std::make_unique<KeyValueStore>(options.storePath)),
-      routines_(std::make_unique<RoutineScheduler>(time_)),
-      previous_(g_current) {
-    g_current = this;
+      routines_(std::make_unique<RoutineScheduler>(time_)) {
+    MakeCurrent(this);
     scene_ = std::make_unique<Scene>(*this);
     time_.realtimeSinceStartup = platform_->RealTime();
 }
 
 Engine::~Engine() {
-    g_current = this;
+    // Current while it ends: OnDestroy hooks read its clocks and store.
+    MakeCurrent(this);
     // Objects go first (their OnDestroy may still use systems, routines and the store).
     scene_->Clear(false);
     scene_->FlushDestroys();
@@ -40,7 +53,8 @@ Engine::~Engine() {
     routines_.reset();
     store_->Save();
     store_.reset();
-    g_current = previous_;
+    auto& live = LiveEngines();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
 void Engine::InsertSystem(std::unique_ptr<EngineSystem> system) {
@@ -79,7 +93,7 @@ void Engine::AdvanceTime(float dt) {
 }
 
 void Engine::Tick(float dt) {
-    g_current = this;
+    MakeCurrent(this);
     AdvanceTime(dt);
 
     events_.clear();

@@ -15,7 +15,8 @@
 //
 // Subsystems (physics, UI, animation, rendering) attach as EngineSystems and are reached with
 // GetSystem<T>(). Exactly one engine is current at a time; the static accessors (Time, Input,
-// Random) read the current one.
+// Random) read the current one: the live engine made or ticked last. When it ends, the one
+// current before it takes over, whatever order engines end in.
 #pragma once
 
 #include <memory>
@@ -124,7 +125,6 @@ private:
     double accumulator_ = 0;
     int targetFrameRate_ = -1;
     bool quitRequested_ = false;
-    Engine* previous_ = nullptr;
 };
 
 }  // namespace engine
