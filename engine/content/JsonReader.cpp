@@ -15,12 +15,6 @@
 namespace engine {
 namespace {
 
-std::string Describe(const nlohmann::json& j) {
-    std::string text = j.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
-}
-
 bool HexByte(std::string_view s, size_t at, float& out) {
     unsigned v = 0;
     for (size_t i = at; i < at + 2; ++i) {
@@ -35,7 +29,26 @@ bool HexByte(std::string_view s, size_t at, float& out) {
     return true;
 }
 
+std::string Describe(const nlohmann::json& j) { return DescribeJson(j); }
+
+// A double beyond the float range does not convert (the cast is undefined, in practice inf).
+bool FitsFloat(const nlohmann::json& number) {
+    return std::fabs(number.get<double>()) <= double(std::numeric_limits<float>::max());
+}
+
 }  // namespace
+
+std::string DescribeJson(const nlohmann::json& value) {
+    // Replacing bad bytes: a value made in code (not parsed) may hold text that is not UTF-8,
+    // and an error line about it must not throw.
+    std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() > 40) {
+        size_t cut = 37;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole characters
+        text = text.substr(0, cut) + "...";
+    }
+    return text;
+}
 
 JsonReader::JsonReader(const nlohmann::json& value, std::string where, RefResolver* refs, ContentSystem* content,
                        std::string label)
@@ -118,12 +131,11 @@ void JsonReader::Field(const char* name, float& v) {
         Error(name, "expected a number, found " + Describe(*j));
         return;
     }
-    double d = j->get<double>();
-    if (std::fabs(d) > double(std::numeric_limits<float>::max())) {
+    if (!FitsFloat(*j)) {
         Error(name, "number " + Describe(*j) + " is too large for a float");
         return;
     }
-    v = float(d);
+    v = j->get<float>();
 }
 
 void JsonReader::Field(const char* name, double& v) {
@@ -161,6 +173,10 @@ bool JsonReader::ReadVector(const char* name, const nlohmann::json& j, float (&o
                 Error(name, "expected numbers, found " + Describe(j));
                 return false;
             }
+            if (!FitsFloat(j[size_t(i)])) {
+                Error(name, "number " + Describe(j[size_t(i)]) + " is too large for a float");
+                return false;
+            }
             out[i] = j[size_t(i)].get<float>();
         }
         return true;
@@ -172,6 +188,10 @@ bool JsonReader::ReadVector(const char* name, const nlohmann::json& j, float (&o
             if (it == j.end()) continue;
             if (!it->is_number()) {
                 Error(name, std::string("expected a number for ") + keys[i] + ", found " + Describe(*it));
+                return false;
+            }
+            if (!FitsFloat(*it)) {
+                Error(name, "number " + Describe(*it) + " is too large for a float");
                 return false;
             }
             out[i] = it->get<float>();
@@ -391,6 +411,60 @@ void JsonReader::WarnUnvisited() {
 
 // ---- files ----------------------------------------------------------------------------------
 
+namespace {
+
+// "line L, column C" of the byte at `at` (0-based).
+std::string LineColumn(const std::string& text, size_t at) {
+    at = std::min(at, text.size());
+    int line = 1, column = 1;
+    for (size_t i = 0; i < at; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// nlohmann's text without its "[json.exception.kind.N] " prefix.
+std::string ExceptionText(const nlohmann::json::exception& e) {
+    std::string what = e.what();
+    if (size_t p = what.find("] "); what.rfind("[json.exception.", 0) == 0 && p != std::string::npos)
+        what = what.substr(p + 2);
+    return what;
+}
+
+// Finds where the parser gave up. Its exceptions other than parse_error (a number beyond the
+// range of a double, "1e999", is out_of_range) carry no position; the SAX interface reports the
+// position of every error together with the token it was reading.
+class ErrorLocator final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool found = false;
+    size_t tokenStart = 0;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t position, const std::string& lastToken, const nlohmann::json::exception&) override {
+        found = true;
+        tokenStart = lastToken.size() <= position ? position - lastToken.size() : 0;
+        return false;
+    }
+};
+
+}  // namespace
+
 bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string* error) {
     std::string text;
     if (!ReadFileText(file, text)) {
@@ -399,30 +473,27 @@ bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string* err
         Log::Error(e);
         return false;
     }
+    std::string msg;
     try {
         out = nlohmann::json::parse(text, nullptr, true, true);
+        return true;
     } catch (const nlohmann::json::parse_error& e) {
-        size_t at = std::min<size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
-        int line = 1, column = 1;
-        for (size_t i = 0; i < at; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
         std::string what = e.what();
         // nlohmann's text repeats the position; keep the part after "parse error ...: ".
         if (size_t p = what.find("parse error"); p != std::string::npos)
             if (size_t colon = what.find(": ", p); colon != std::string::npos) what = what.substr(colon + 2);
-        std::string msg = file + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
-                          ": not valid JSON: " + what;
-        if (error) *error = msg;
-        Log::Error(msg);
-        return false;
+        msg = file + ": " + LineColumn(text, e.byte == 0 ? 0 : e.byte - 1) + ": not valid JSON: " + what;
+    } catch (const nlohmann::json::exception& e) {
+        // Every other exception of the parser is this file's fault too, never the frame's end.
+        ErrorLocator locator;
+        nlohmann::json::sax_parse(text, &locator, nlohmann::json::input_format_t::json, true, true);
+        msg = file + ": " + (locator.found ? LineColumn(text, locator.tokenStart) + ": " : std::string()) +
+              "cannot be read: " + ExceptionText(e);
     }
-    return true;
+    out = nlohmann::json();
+    if (error) *error = msg;
+    Log::Error(msg);
+    return false;
 }
 
 namespace {
@@ -534,8 +605,15 @@ std::string DumpContentJson(const nlohmann::json& value) {
 }
 
 bool WriteJsonFile(const std::string& file, const nlohmann::json& value, std::string* error) {
-    std::string e;
-    if (ReplaceFileText(file, DumpContentJson(value), e)) return true;
+    std::string e, text;
+    try {
+        text = DumpContentJson(value);
+    } catch (const nlohmann::json::exception& x) {
+        // Text that is not UTF-8 (a name made in code) cannot be written as JSON; say so
+        // instead of replacing bytes, and leave the file as it was.
+        e = file + ": not written: " + ExceptionText(x);
+    }
+    if (e.empty() && ReplaceFileText(file, text, e)) return true;
     if (error) *error = e;
     Log::Error(e);
     return false;

@@ -98,7 +98,10 @@ private:
     std::vector<std::string> unvisited_;
 };
 
-// Parses a JSON file; logs "file: line L, column C: ..." and returns false when it is not JSON.
+// A JSON value as error lines quote it: short (cut at about 40 bytes), never throwing.
+std::string DescribeJson(const nlohmann::json& value);
+// Parses a JSON file; logs "file: line L, column C: ..." and returns false when it is not JSON
+// or holds what cannot be read (a number beyond the range of a double, "1e999").
 bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string* error = nullptr);
 // JSON text with two-space indents, an object's name and flags before its lists, and a final
 // newline: the form content files are saved in.

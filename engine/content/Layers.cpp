@@ -54,7 +54,7 @@ void LayerNames::LoadFile(const std::string& file) {
             continue;
         }
         if (!value.is_string()) {
-            Log::Error(file, ": ", key, ": expected the layer's name, found ", value.dump());
+            Log::Error(file, ": ", key, ": expected the layer's name, found ", DescribeJson(value));
             continue;
         }
         names_[size_t(layer)] = value.get<std::string>();

@@ -127,7 +127,7 @@ bool TreeBuilder::Step(int budget) {
                 continue;
             }
             if (!w.node->is_object())
-                Error(w.where, "expected an object {...}, found " + w.node->dump());
+                Error(w.where, "expected an object {...}, found " + DescribeJson(*w.node));
             else if (w.node->contains("template"))
                 BuildInstance(w);
             else
@@ -155,7 +155,7 @@ void TreeBuilder::ApplyObjectFields(GameObject* o, const nlohmann::json& node, c
         if (it->is_string())
             o->SetName(it->get<std::string>());
         else
-            Error(where, "name: expected text, found " + it->dump());
+            Error(where, "name: expected text, found " + DescribeJson(*it));
     }
     bool active = o->activeSelf();
     r.Field("active", active);
@@ -166,13 +166,15 @@ void TreeBuilder::ApplyObjectFields(GameObject* o, const nlohmann::json& node, c
             layer = content_.layers().NameToLayer(it->get<std::string>());
             if (layer < 0) Error(where, "layer: no layer is named \"" + it->get<std::string>() + "\"");
         } else if (it->is_number_integer()) {
-            layer = it->get<int>();
-            if (layer < 0 || layer > 31) {
-                Error(where, "layer: " + it->dump() + " is outside 0..31");
+            // Read wide: a huge number must not wrap into 0..31.
+            int64_t wide = it->is_number_unsigned() && it->get<uint64_t>() > 31 ? 32 : it->get<int64_t>();
+            layer = wide < 0 || wide > 31 ? -1 : int(wide);
+            if (layer < 0) {
+                Error(where, "layer: " + DescribeJson(*it) + " is outside 0..31");
                 layer = -1;
             }
         } else {
-            Error(where, "layer: expected a layer name or number, found " + it->dump());
+            Error(where, "layer: expected a layer name or number, found " + DescribeJson(*it));
         }
         if (layer >= 0) o->SetLayer(layer);
     }
@@ -192,13 +194,13 @@ void TreeBuilder::ApplyObjectFields(GameObject* o, const nlohmann::json& node, c
 
 void TreeBuilder::AddComponents(GameObject* o, const nlohmann::json& list, const std::string& where) {
     if (!list.is_array()) {
-        Error(where, "components: expected a list, found " + list.dump());
+        Error(where, "components: expected a list, found " + DescribeJson(list));
         return;
     }
     for (const nlohmann::json& entry : list) {
         auto type = entry.is_object() ? entry.find("type") : entry.end();
         if (!entry.is_object() || type == entry.end() || !type->is_string()) {
-            Error(where, "components: each entry needs a \"type\", found " + entry.dump());
+            Error(where, "components: each entry needs a \"type\", found " + DescribeJson(entry));
             continue;
         }
         std::string typeName = type->get<std::string>();
@@ -217,7 +219,7 @@ void TreeBuilder::AddComponents(GameObject* o, const nlohmann::json& list, const
 
 void TreeBuilder::QueueChildren(GameObject* o, const nlohmann::json& list, const std::string& where) {
     if (!list.is_array()) {
-        Error(where, "children: expected a list, found " + list.dump());
+        Error(where, "children: expected a list, found " + DescribeJson(list));
         return;
     }
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
@@ -245,7 +247,7 @@ void TreeBuilder::BuildInstance(const ObjectWork& w) {
     Prefab* prefab = nullptr;
     std::string templatePath;
     if (!templ.is_string()) {
-        Error(w.where, "template: expected the path of a template, found " + templ.dump());
+        Error(w.where, "template: expected the path of a template, found " + DescribeJson(templ));
     } else {
         templatePath = templ.get<std::string>();
         // A template file, or a model (its template is made from the glTF file).
@@ -258,7 +260,11 @@ void TreeBuilder::BuildInstance(const ObjectWork& w) {
     }
     if (!prefab || !prefab->root()) {
         // A stand-in keeps the object's place (and the instance's text, for saving).
-        GameObject* o = target_.CreateGameObject(node.value("name", LastSegment(templatePath)), w.parent.Get());
+        // json::value would throw for a "name" that is not text.
+        auto name = node.find("name");
+        GameObject* o = target_.CreateGameObject(
+            name != node.end() && name->is_string() ? name->get<std::string>() : LastSegment(templatePath),
+            w.parent.Get());
         if (w.root) roots_.emplace_back(o);
         if (document_) {
             PrefabLink link;
@@ -293,7 +299,7 @@ void TreeBuilder::BuildInstance(const ObjectWork& w) {
     ApplyObjectFields(root, node, w.where);
     if (auto it = node.find("overrides"); it != node.end()) {
         if (!it->is_object()) {
-            Error(w.where, "overrides: expected {\"path#Component\": {...}}, found " + it->dump());
+            Error(w.where, "overrides: expected {\"path#Component\": {...}}, found " + DescribeJson(*it));
         } else {
             for (auto& [key, value] : it->items()) {
                 size_t hash = key.find('#');
@@ -307,7 +313,7 @@ void TreeBuilder::BuildInstance(const ObjectWork& w) {
                 }
                 GameObject* target = copyOf[src];
                 if (!value.is_object()) {
-                    Error(at, "overrides: expected an object {...} for \"" + key + "\", found " + value.dump());
+                    Error(at, "overrides: expected an object {...} for \"" + key + "\", found " + DescribeJson(value));
                     continue;
                 }
                 if (hash == std::string::npos) {
@@ -347,12 +353,12 @@ void TreeBuilder::ReadFields(FieldWork& w) {
         if (it->is_boolean())
             c->SetEnabled(it->get<bool>());
         else
-            Error(path ? *path : "", w.label + ".enabled: expected true or false, found " + it->dump());
+            Error(path ? *path : "", w.label + ".enabled: expected true or false, found " + DescribeJson(*it));
     }
     auto fields = entry.find("fields");
     if (fields == entry.end() || fields->is_null()) return;
     if (!fields->is_object()) {
-        Error(path ? *path : "", w.label + ": fields: expected {...}, found " + fields->dump());
+        Error(path ? *path : "", w.label + ": fields: expected {...}, found " + DescribeJson(*fields));
         return;
     }
     JsonReader r(*fields, where, this, &content_, w.label);

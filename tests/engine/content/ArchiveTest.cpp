@@ -2,6 +2,8 @@
 // bad values are reported with the file, the object path and the field.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "TestComponents.h"
 
 namespace contenttest {
@@ -137,6 +139,8 @@ TEST(Archive, BadValuesNameTheFileObjectAndFieldAndKeepTheDefault) {
         {R"({"kind": "Subtract"})", "kind: unknown value \"Subtract\" (known: Add, Multiply, Divide)"},
         {R"({"kind": 7})", "kind: value 7 is outside 0..2"},
         {R"({"v3": [1, 2]})", "v3: expected 3 numbers"},
+        {R"({"v3": [1e300, 0, 0]})", "v3: number 1e+300 is too large for a float"},
+        {R"({"v3": {"x": 0, "y": -1e300, "z": 0}})", "v3: number -1e+300 is too large for a float"},
         {R"({"color": "#12"})", "color: expected a colour"},
         {R"({"object": "Root/Nobody"})", "object: broken reference \"Root/Nobody\": no object \"Root/Nobody\""},
         {R"({"door": "Root#DoorInfo"})", "door: broken reference \"Root#DoorInfo\": \"Root\" has no component"},
@@ -172,6 +176,14 @@ TEST(Archive, FileShapeProblemsAreReported) {
         {R"({"name": "Root", "components": [{"type": "NoSuchThing"}]})",
          "Bad.prefab.json: Root: unknown component type \"NoSuchThing\""},
         {R"({"name": "Root", "children": [{"name": "A", "layer": 40}]})", "Bad.prefab.json: Root/A: layer: 40 is outside 0..31"},
+        {R"({"name": "Root", "children": [{"name": "A", "layer": 4294967297}]})",
+         "Bad.prefab.json: Root/A: layer: 4294967297 is outside 0..31"},
+        {R"({"name": "Root", "children": [{"template": 5, "name": 3}]})",
+         "Bad.prefab.json: Root/GameObject: template: expected the path of a template, found 5"},
+        {R"({"name": "Root", "position": [1e999, 0, 0]})",
+         "Bad.prefab.json: line 1, column 31: cannot be read: number overflow parsing '1e999'"},
+        {"{\"name\": \"Root\",\n \"components\": [{\"type\": \"DoorInfo\", \"fields\": {\"width\": -1e999}}]}",
+         "Bad.prefab.json: line 2, column 58: cannot be read: number overflow parsing '-1e999'"},
         {R"({"name": "Root", "children": [{"name": "A", "layer": "Nope"}]})",
          "Bad.prefab.json: Root/A: layer: no layer is named \"Nope\""},
         {R"({"name": "Root", "position": [1, 2]})", "Bad.prefab.json: Root: position: expected 3 numbers"},
@@ -189,6 +201,67 @@ TEST(Archive, FileShapeProblemsAreReported) {
         Resources::Load<Prefab>("Prefabs/Bad");
         EXPECT_TRUE(f.world().logs().Contains(c.expected, LogLevel::Error)) << "wanted: " << c.expected;
     }
+}
+
+// A number beyond the range of a double is not a parse error to nlohmann (it throws out_of_range
+// instead); in every kind of content file it must be that file's load error, with its position.
+TEST(Archive, ANumberBeyondDoubleRangeIsTheLoadErrorOfTheFileItIsIn) {
+    struct Case {
+        const char* file;
+        const char* text;
+        std::function<void(ContentFixture&)> load;
+        const char* expected;  // after the file's path
+    };
+    const Case cases[] = {
+        {"Scenes/Huge.scene.json", "{\"objects\": [\n  {\"name\": \"A\", \"position\": [0, 1E+999, 0]}]}",
+         [](ContentFixture&) { EXPECT_FALSE(SceneManager::LoadScene("Huge")); },
+         ": line 2, column 33: cannot be read: number overflow parsing '1E+999'"},
+        {"Settings/Layers.json", R"({"8": "BlockBottom", "9": 1e999})",
+         [](ContentFixture& f) {
+             f.content().SetRoot(f.root());
+             EXPECT_EQ(Layers::NameToLayer("BlockBottom"), -1) << "the file is refused whole";
+         },
+         ": line 1, column 27: cannot be read: number overflow parsing '1e999'"},
+        {"Sprites/Tiny.sprite.json", R"({"pivot": [0.5, 1e999]})",
+         [](ContentFixture& f) {
+             std::string error;
+             ASSERT_TRUE(Sprite::Create(1, 1, {1, 2, 3, 4})->Save(f.root() + "/Sprites/Tiny.png", error)) << error;
+             f.Write("Sprites/Tiny.sprite.json", R"({"pivot": [0.5, 1e999]})");
+             Sprite* sprite = Resources::Load<Sprite>("Sprites/Tiny");
+             ASSERT_TRUE(sprite) << "the image loads; its settings keep their defaults";
+             EXPECT_EQ(sprite->pivot, glm::vec2(0.5f));
+         },
+         ": line 1, column 17: cannot be read: number overflow parsing '1e999'"},
+        {"Prefabs/Huge.prefab.json", R"({"name": "Root", "components": [{"type": "AllKinds", "fields": {"precise": 2e308}}]})",
+         [](ContentFixture&) { EXPECT_EQ(Resources::Load<Prefab>("Prefabs/Huge"), nullptr); },
+         ": line 1, column 76: cannot be read: number overflow parsing '2e308'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ContentFixture f;
+        f.Write(c.file, c.text);
+        c.load(f);
+        std::string wanted = f.root() + "/" + c.file + c.expected;
+        EXPECT_TRUE(f.world().logs().Contains(wanted, LogLevel::Error)) << "wanted: " << wanted;
+    }
+}
+
+// Parsed files hold only UTF-8, but values made in code (names, texts from other sources) may
+// not; quoting one in an error line or writing it must not throw out of the frame.
+TEST(Archive, TextThatIsNotUtf8IsQuotedAndRefusedWithoutThrowing) {
+    ContentFixture f;
+    nlohmann::json made = {{"count", std::string("thr\xff" "ee")}};
+    JsonReader reader(made, "made");
+    int32_t count = 7;
+    reader.Field("count", count);
+    EXPECT_EQ(count, 7);
+    EXPECT_TRUE(f.world().logs().Contains("made: count: expected a whole number, found \"thr", LogLevel::Error));
+
+    f.Write("Data/Kept.json", "{}\n");
+    std::string error;
+    EXPECT_FALSE(WriteJsonFile(f.root() + "/Data/Kept.json", made, &error));
+    EXPECT_NE(error.find("Data/Kept.json: not written: invalid UTF-8 byte"), std::string::npos) << error;
+    EXPECT_EQ(f.Read("Data/Kept.json"), "{}\n") << "the file is left as it was";
 }
 
 TEST(Archive, UnknownFieldsAndKeysAreWarnedAbout) {
