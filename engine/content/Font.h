@@ -6,6 +6,8 @@
 //   Font::Bitmap b = font->Rasterize(U'A', 32.f);        // 8-bit coverage, top row first
 //
 // Sizes are pixel heights (ascent - descent). Code points the font lacks give its missing glyph.
+// FromBytes checks every table stb_truetype reads (TrueTypeValidator) and refuses a damaged font
+// with the reason; a refused font loads as no asset, and texts without a font draw nothing.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +40,7 @@ public:
     };
 
     ~Font() override;
-    // Reads TrueType bytes; null with the reason in `error` when they are not a font.
+    // Reads TrueType bytes; null with the reason in `error` when they are not a font or a damaged one.
     static std::unique_ptr<Font> FromBytes(std::vector<uint8_t> ttf, std::string& error);
 
     Metrics LineMetrics(float pixelHeight) const;
