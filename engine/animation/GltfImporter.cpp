@@ -19,7 +19,9 @@
 #include <glm/gtx/matrix_decompose.hpp>
 #include <tiny_gltf.h>
 
+#include "engine/content/JsonReader.h"
 #include "engine/content/Sprite.h"
+#include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -715,6 +717,11 @@ std::unique_ptr<Model> GltfImporter::Load(const std::string& file, const std::st
     for (const std::string& f : guard.refused)
         Log::Error(file, ": refused to read \"", f, "\": outside the model's folder");
     if (!ok) {
+        // tinygltf reports a JSON error without its place; parse the text again to name it.
+        std::string text, jsonError;
+        nlohmann::json ignored;
+        if (!binary && ReadFileText(file, text) && !ParseJsonText(text, ignored, jsonError, false))
+            err = jsonError;
         Log::Error(file, ": not a glTF model: ", err.empty() ? "unreadable" : err);
         return nullptr;
     }

@@ -465,32 +465,35 @@ public:
 
 }  // namespace
 
-bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string* error) {
-    std::string text;
-    if (!ReadFileText(file, text)) {
-        std::string e = file + ": cannot be opened";
-        if (error) *error = e;
-        Log::Error(e);
-        return false;
-    }
-    std::string msg;
+bool ParseJsonText(const std::string& text, nlohmann::json& out, std::string& error, bool allowComments) {
     try {
-        out = nlohmann::json::parse(text, nullptr, true, true);
+        out = nlohmann::json::parse(text, nullptr, true, allowComments);
         return true;
     } catch (const nlohmann::json::parse_error& e) {
         std::string what = e.what();
         // nlohmann's text repeats the position; keep the part after "parse error ...: ".
         if (size_t p = what.find("parse error"); p != std::string::npos)
             if (size_t colon = what.find(": ", p); colon != std::string::npos) what = what.substr(colon + 2);
-        msg = file + ": " + LineColumn(text, e.byte == 0 ? 0 : e.byte - 1) + ": not valid JSON: " + what;
+        error = LineColumn(text, e.byte == 0 ? 0 : e.byte - 1) + ": not valid JSON: " + what;
     } catch (const nlohmann::json::exception& e) {
-        // Every other exception of the parser is this file's fault too, never the frame's end.
+        // Every other exception of the parser is the text's fault too, never the frame's end.
         ErrorLocator locator;
-        nlohmann::json::sax_parse(text, &locator, nlohmann::json::input_format_t::json, true, true);
-        msg = file + ": " + (locator.found ? LineColumn(text, locator.tokenStart) + ": " : std::string()) +
-              "cannot be read: " + ExceptionText(e);
+        nlohmann::json::sax_parse(text, &locator, nlohmann::json::input_format_t::json, true, allowComments);
+        error = (locator.found ? LineColumn(text, locator.tokenStart) + ": " : std::string()) + "cannot be read: " +
+                ExceptionText(e);
     }
     out = nlohmann::json();
+    return false;
+}
+
+bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string* error) {
+    std::string text, problem;
+    if (!ReadFileText(file, text)) {
+        problem = "cannot be opened";
+    } else if (ParseJsonText(text, out, problem)) {
+        return true;
+    }
+    std::string msg = file + ": " + problem;
     if (error) *error = msg;
     Log::Error(msg);
     return false;

@@ -100,8 +100,11 @@ private:
 
 // A JSON value as error lines quote it: short (cut at about 40 bytes), never throwing.
 std::string DescribeJson(const nlohmann::json& value);
-// Parses a JSON file; logs "file: line L, column C: ..." and returns false when it is not JSON
-// or holds what cannot be read (a number beyond the range of a double, "1e999").
+// Parses JSON text; false with "line L, column C: ..." in `error` when it is not JSON or holds
+// what cannot be read (a number beyond the range of a double, "1e999"). Never throws.
+bool ParseJsonText(const std::string& text, nlohmann::json& out, std::string& error, bool allowComments = true);
+// Parses a JSON file as ParseJsonText does; logs "file: line L, column C: ..." and returns false
+// when it cannot be opened or read.
 bool ReadJsonFile(const std::string& file, nlohmann::json& out, std::string* error = nullptr);
 // JSON text with two-space indents, an object's name and flags before its lists, and a final
 // newline: the form content files are saved in.

@@ -316,7 +316,12 @@ TEST_F(BrokenModel, ProblemsAreReportedWithTheFileAndTheElement) {
     }
     World world;
     EXPECT_EQ(LoadVariant(world, [](nlohmann::json&) {}, "{ not json"), nullptr);
-    EXPECT_TRUE(world.logs().Contains("not a glTF model", LogLevel::Error));
+    EXPECT_TRUE(world.logs().Contains("not a glTF model: line 1, column 4: not valid JSON", LogLevel::Error));
+    // A number beyond double range is not a parse error to the JSON library, and has a place too.
+    EXPECT_EQ(LoadVariant(world, [](nlohmann::json&) {}, "{\"asset\": {\"version\": \"2.0\"},\n \"scene\": 1e999}"),
+              nullptr);
+    EXPECT_TRUE(world.logs().Contains("not a glTF model: line 2, column 11: cannot be read: number overflow parsing '1e999'",
+                                      LogLevel::Error));
 }
 
 TEST_F(BrokenModel, AJointBeyondTheSkinLeavesItsVerticesOnTheRenderer) {
