@@ -84,6 +84,8 @@ void Scene::RefreshActive(GameObject* root) {
 }
 
 void Scene::SetHierarchyActive(GameObject* o, bool parentChain) {
+    // Routines of the whole hierarchy end before any waiter of one resumes.
+    RoutineScheduler::HoldResumes hold(engine_.routines());
     bool now = parentChain && o->activeSelf_;
     Ref<GameObject> alive(o);
     if (now != o->activeInHierarchy_) {
@@ -137,6 +139,7 @@ void Scene::DestroyImmediate(Component* component) {
 }
 
 void Scene::DestroyComponentNow(Component* c) {
+    RoutineScheduler::HoldResumes hold(engine_.routines());
     c->destroyed_ = true;
     if (c->onEnabled_) {
         c->onEnabled_ = false;
@@ -157,6 +160,9 @@ void Scene::DestroyComponentNow(Component* c) {
 }
 
 void Scene::DestroyObjectNow(GameObject* o) {
+    // Routines of the object, its children and all their components end before any waiter of
+    // one resumes: a waiter inside never runs again, one outside runs after the whole tree ended.
+    RoutineScheduler::HoldResumes hold(engine_.routines());
     o->destroying_ = true;
     // Children first, first to last. Copied: a child's OnDestroy may touch its siblings.
     std::vector<Ref<GameObject>> kids;
@@ -205,6 +211,7 @@ void Scene::DestroyObjectNow(GameObject* o) {
 }
 
 void Scene::Clear(bool keepDontDestroyOnLoad) {
+    RoutineScheduler::HoldResumes hold(engine_.routines());
     std::vector<Ref<GameObject>> doomed;
     for (GameObject* r : roots_)
         if (!keepDontDestroyOnLoad || !r->dontDestroyOnLoad_) doomed.emplace_back(r);
@@ -212,14 +219,20 @@ void Scene::Clear(bool keepDontDestroyOnLoad) {
 }
 
 void Scene::FlushDestroys() {
-    // Destroy calls made by OnDestroy hooks are carried out in the same flush.
+    // Destroy calls made by OnDestroy hooks, and by waiters resumed after them, are carried out
+    // in the same flush.
     while (!pendingObjects_.empty() || !pendingComponents_.empty()) {
-        auto comps = std::move(pendingComponents_);
-        pendingComponents_.clear();
-        for (auto& c : comps) DestroyImmediate(c.Get());
-        auto objs = std::move(pendingObjects_);
-        pendingObjects_.clear();
-        for (auto& o : objs) DestroyImmediate(o.Get());
+        // What was asked to go ends together: its routines' waiters among it never resume,
+        // those outside it resume once it is all gone.
+        RoutineScheduler::HoldResumes hold(engine_.routines());
+        while (!pendingObjects_.empty() || !pendingComponents_.empty()) {
+            auto comps = std::move(pendingComponents_);
+            pendingComponents_.clear();
+            for (auto& c : comps) DestroyImmediate(c.Get());
+            auto objs = std::move(pendingObjects_);
+            pendingObjects_.clear();
+            for (auto& o : objs) DestroyImmediate(o.Get());
+        }
     }
     // The pass list still points at destroyed components (their memory is in the graves);
     // drop them before the memory goes.

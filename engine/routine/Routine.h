@@ -15,7 +15,8 @@
 //
 // When the owner ends (destroyed, deactivated, StopAllRoutines) all of its routines end together
 // and none of them is resumed, not even one waiting for another of the same owner; waiters of
-// other owners resume in that same call. A routine stopped while it is running (it destroyed
+// other owners resume in that same call. A destroyed or deactivated hierarchy ends as one owner:
+// no waiter on any of its components resumes. A routine stopped while it is running (it destroyed
 // its own object, say) runs on only up to its next co_await, of any kind.
 //
 // Re-check every Ref after a co_await: the world may have changed while the routine slept.

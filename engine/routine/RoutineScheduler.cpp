@@ -137,9 +137,7 @@ void RoutineScheduler::StopAllOwnedBy(const Component* owner) {
     for (Routine::Handle frame : frames) frame.destroy();
     // Waiters owned by the same component went stale above; those of other owners resume now,
     // in this pass, in the order they began to wait.
-    std::sort(waiters.begin(), waiters.end(),
-              [](const Waiter& a, const Waiter& b) { return a.ticket < b.ticket; });
-    ResumeWaiters(waiters);
+    Release(waiters);
 }
 
 void RoutineScheduler::Resume(uint32_t slot) {
@@ -171,7 +169,23 @@ void RoutineScheduler::Finish(uint32_t slot) {
     free_.push_back(slot);
     // Destroying the frame runs the destructors of its locals; they may start other routines.
     frame.destroy();
+    Release(waiters);
+}
+
+void RoutineScheduler::Release(std::vector<Waiter>& waiters) {
+    if (holdDepth_ > 0) {
+        held_.insert(held_.end(), waiters.begin(), waiters.end());
+        return;
+    }
+    std::sort(waiters.begin(), waiters.end(), [](const Waiter& a, const Waiter& b) { return a.ticket < b.ticket; });
     ResumeWaiters(waiters);
+}
+
+RoutineScheduler::HoldResumes::~HoldResumes() {
+    if (--scheduler_.holdDepth_ > 0) return;
+    std::vector<Waiter> waiters = std::move(scheduler_.held_);
+    scheduler_.held_.clear();
+    scheduler_.Release(waiters);
 }
 
 void RoutineScheduler::ResumeWaiters(std::vector<Waiter>& waiters) {

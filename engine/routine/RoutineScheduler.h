@@ -30,6 +30,21 @@ public:
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
+    // While one lives, the waiters of routines that end are held back and resume when the
+    // outermost one goes (in the order they began to wait). The scene holds resumes while it
+    // destroys or deactivates a hierarchy: every routine of every component in it ends first, so
+    // no waiter inside it resumes and those outside resume once, after it.
+    class HoldResumes {
+    public:
+        explicit HoldResumes(RoutineScheduler& scheduler) : scheduler_(scheduler) { ++scheduler_.holdDepth_; }
+        ~HoldResumes();
+        HoldResumes(const HoldResumes&) = delete;
+        HoldResumes& operator=(const HoldResumes&) = delete;
+
+    private:
+        RoutineScheduler& scheduler_;
+    };
+
     // Runs the routine up to its first wait and returns its handle (inert if it already ended).
     RoutineHandle Start(Component* owner, Routine routine);
     void Stop(const RoutineHandle& handle);
@@ -81,6 +96,8 @@ private:
     void Resume(uint32_t slot);
     void EndBookkeeping(uint32_t slot);
     void Finish(uint32_t slot);
+    // Resumes the waiters of ended routines now, or after the outermost HoldResumes.
+    void Release(std::vector<Waiter>& waiters);
     void ResumeWaiters(std::vector<Waiter>& waiters);
     void RunList(std::vector<Entry>& list, std::vector<Entry>& scratch, bool checkReady);
 
@@ -89,6 +106,8 @@ private:
     std::vector<uint32_t> free_;
     size_t running_ = 0;
     uint64_t nextTicket_ = 0;
+    int holdDepth_ = 0;
+    std::vector<Waiter> held_;
 
     std::vector<Entry> frameWaits_, fixedWaits_, endWaits_;
     std::vector<Entry> scratch_, kept_;

@@ -307,6 +307,61 @@ TEST(RoutineOwnerEnds, EveryWayOfEndingTheOwnerEndsAllItsRoutinesWithoutResuming
     }
 }
 
+Routine WaitsFor(RoutineHandle other, std::vector<std::string>* log, std::string name) {
+    co_await other;
+    log->push_back(name + ".after");
+}
+
+// Components of one dying hierarchy wait for each other's routines: an object's component for
+// its sibling's, a parent's for its child's, a child's for its parent's. None may run on.
+TEST(RoutineOwnerEnds, EndingAHierarchyResumesNoWaiterInsideIt) {
+    struct Case {
+        const char* name;
+        std::function<void(World&, GameObject*)> end;
+        bool deferred;
+    };
+    const Case cases[] = {
+        {"DestroyImmediate", [](World& w, GameObject* o) { w.scene().DestroyImmediate(o); }, false},
+        {"Destroy", [](World& w, GameObject* o) { w.scene().Destroy(o); }, true},
+        {"deactivating the object", [](World&, GameObject* o) { o->SetActive(false); }, false},
+        {"deactivating its parent", [](World&, GameObject* o) { o->transform()->parent()->gameObject()->SetActive(false); },
+         false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        World world;
+        GameObject* parent = world.scene().CreateGameObject("Parent");
+        GameObject* object = world.scene().CreateGameObject("Object", parent);
+        auto* a = object->AddComponent<Mortal>();
+        auto* b = object->AddComponent<Mortal>();
+        auto* child = world.scene().CreateGameObject("Child", object)->AddComponent<Mortal>();
+        auto* bystander = world.scene().CreateGameObject("Bystander")->AddComponent<Host>();
+        for (Mortal* m : {a, b, child}) m->log = &log;
+        Ref<Mortal> refs[] = {Ref<Mortal>(a), Ref<Mortal>(b), Ref<Mortal>(child)};
+
+        RoutineHandle ofA = a->StartRoutine(Steps(&log, "a", 1000));
+        RoutineHandle ofB = b->StartRoutine(Steps(&log, "b", 1000));
+        RoutineHandle ofChild = child->StartRoutine(Steps(&log, "child", 1000));
+        b->StartRoutine(WaitsFor(ofA, &log, "sibling"));
+        a->StartRoutine(WaitsFor(ofChild, &log, "parent"));
+        child->StartRoutine(WaitsFor(ofB, &log, "child"));
+        bystander->StartRoutine(WaitsForOther(ofChild, &log, [refs] {
+            int n = 0;
+            for (const Ref<Mortal>& r : refs) n += r ? r->runningRoutineCount() : 0;
+            return n;
+        }));
+        log.clear();
+
+        c.end(world, object);
+        if (c.deferred) world.Step();
+
+        for (const char* inside : {"sibling.after", "parent.after", "child.after"})
+            EXPECT_FALSE(Has(log, inside)) << c.name << ": " << inside;
+        EXPECT_TRUE(Has(log, "other.after (owner routines 0)")) << c.name;
+        EXPECT_EQ(world.engine().routines().RunningCount(), 0u) << c.name;
+    }
+}
+
 TEST(RoutineOwnerEnds, ARoutineThatEndsItsOwnOwnerRunsNoFurtherThanItsNextAwait) {
     struct Case {
         const char* name;
