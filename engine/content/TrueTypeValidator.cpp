@@ -2,7 +2,8 @@
 //   Span        bounds-checked big-endian reads inside one table
 //   directory   the font's start, its table directory, the tables stb looks up
 //   metrics     head, maxp, hhea, hmtx, loca
-//   glyphs      simple and composite outlines, read the way stb reads them
+//   glyphs      simple and composite outlines, read the way stb reads them, and where a
+//               composite places its parts
 //   cmap        the character map stb picks and the subtable formats it reads
 //   kerning     kern, and the pair adjustments of GPOS
 //   Check
@@ -13,6 +14,7 @@
 #include "engine/content/TrueTypeValidator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace engine {
@@ -60,6 +62,24 @@ private:
     bool ok_ = true;
 };
 
+// The box of a glyph's outline as stb builds it: every point, and 0 (stb's line and move
+// vertices carry a control point of 0, and composites move those too).
+struct Box {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    void Add(float x, float y) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
+};
+
+// A part of a composite glyph and the matrix stb places it with (stb's mtx[0..5]).
+struct Placement {
+    uint16_t glyph = 0;
+    float m[6] = {1, 0, 0, 1, 0, 0};
+};
+
 struct Table {
     const char* tag = "";
     uint64_t offset = 0, length = 0;
@@ -86,6 +106,7 @@ private:
     bool CheckGlyph(int glyph, uint64_t at);
     bool CheckComposites();
     bool Expand(int glyph, int depth);
+    bool Place(int glyph, const Placement& placement, const Box& part, Box& into);
     bool CheckCharacterMap();
     bool CheckKern();
     bool CheckGpos();
@@ -99,9 +120,11 @@ private:
     int numGlyphs_ = 0;
     int locFormat_ = 0;
 
-    // Per glyph: the vertices stb allocates for it (simple) and its parts (composite).
+    // Per glyph: the vertices stb allocates for it (simple) and its parts (composite), and the
+    // box of its outline.
     std::vector<uint64_t> vertices_;
-    std::vector<std::vector<uint16_t>> parts_;
+    std::vector<std::vector<Placement>> parts_;
+    std::vector<Box> boxes_;
     std::vector<uint8_t> state_;   // 0 not seen, 1 being expanded, 2 done
     std::vector<uint8_t> height_;  // nesting levels below a done glyph
     std::vector<uint8_t> flags_;   // scratch for one outline's point flags
@@ -188,6 +211,7 @@ bool Checker::CheckGlyphs() {
     Span loca = SpanOf(loca_);
     vertices_.assign(size_t(numGlyphs_), 0);
     parts_.assign(size_t(numGlyphs_), {});
+    boxes_.assign(size_t(numGlyphs_), {});
     for (int g = 0; g < numGlyphs_; ++g) {
         const uint64_t i = uint64_t(g);
         const uint64_t start = locFormat_ == 0 ? uint64_t(loca.u16(2 * i)) * 2 : loca.u32(4 * i);
@@ -221,9 +245,31 @@ bool Checker::CheckGlyph(int g, uint64_t at) {
             }
             flags_[i] = flag;
         }
+        const uint64_t xs = p;
         for (uint8_t f : flags_) p += (f & 2) ? 1 : (f & 16) ? 0 : 2;
+        const uint64_t ys = p;
         for (uint8_t f : flags_) p += (f & 4) ? 1 : (f & 32) ? 0 : 2;
         if (!glyf.ok() || !glyf.Need(at, p - at)) return Fail(name + ": its outline reads past the end of the glyf table");
+        // The points as stb adds them up: 16-bit sums of the deltas.
+        std::vector<int16_t> x(points), y(points);
+        for (int axis = 0; axis < 2; ++axis) {
+            const uint8_t shortBit = axis == 0 ? 2 : 4, sameBit = axis == 0 ? 16 : 32;
+            uint64_t q = axis == 0 ? xs : ys;
+            int32_t sum = 0;
+            for (uint64_t i = 0; i < points; ++i) {
+                const uint8_t f = flags_[i];
+                if (f & shortBit) {
+                    const int32_t d = glyf.u8(q++);
+                    sum += (f & sameBit) ? d : -d;
+                } else if (!(f & sameBit)) {
+                    sum += glyf.s16(q);
+                    q += 2;
+                }
+                (axis == 0 ? x : y)[i] = int16_t(uint16_t(uint32_t(sum)));
+            }
+        }
+        Box& box = boxes_[size_t(g)];
+        for (uint64_t i = 0; i < points; ++i) box.Add(x[i], y[i]);
 
         // stb's walk over the contours: it reads one end point per contour it starts, and the
         // point after an off-curve start.
@@ -245,18 +291,36 @@ bool Checker::CheckGlyph(int g, uint64_t at) {
         uint64_t p = at + 10;
         for (bool more = true; more;) {
             const uint16_t flags = glyf.u16(p);
-            const uint16_t part = glyf.u16(p + 2);
+            Placement part;
+            part.glyph = glyf.u16(p + 2);
             if (!glyf.ok()) return Fail(name + ": its composite parts read past the end of the glyf table");
             // Placing a part by matching points is not implemented in stb (it asserts).
             if (!(flags & 2)) return Fail(name + ": a composite part placed by matching points (not supported)");
-            p += 4 + ((flags & 1) ? 4 : 2);
-            if (flags & 8)
-                p += 2;
-            else if (flags & 0x40)
+            p += 4;
+            const auto s8 = [&](uint64_t q) { return float(int8_t(glyf.u8(q))); };
+            const auto f2dot14 = [&](uint64_t q) { return float(glyf.s16(q)) / 16384.0f; };
+            if (flags & 1) {
+                part.m[4] = glyf.s16(p);
+                part.m[5] = glyf.s16(p + 2);
                 p += 4;
-            else if (flags & 0x80)
+            } else {
+                part.m[4] = s8(p);
+                part.m[5] = s8(p + 1);
+                p += 2;
+            }
+            if (flags & 8) {
+                part.m[0] = part.m[3] = f2dot14(p);
+                p += 2;
+            } else if (flags & 0x40) {
+                part.m[0] = f2dot14(p);
+                part.m[3] = f2dot14(p + 2);
+                p += 4;
+            } else if (flags & 0x80) {
+                for (int k = 0; k < 4; ++k) part.m[k] = f2dot14(p + 2 * uint64_t(k));
                 p += 8;
-            if (!glyf.Need(at, p - at)) return Fail(name + ": its composite parts read past the end of the glyf table");
+            }
+            if (!glyf.ok() || !glyf.Need(at, p - at))
+                return Fail(name + ": its composite parts read past the end of the glyf table");
             parts_[size_t(g)].push_back(part);
             more = flags & 0x20;
         }
@@ -287,17 +351,40 @@ bool Checker::Expand(int g, int depth) {
     state_[i] = 1;
     uint64_t total = 0;
     uint8_t height = 0;
-    for (uint16_t part : parts_[i]) {
+    Box box;
+    for (const Placement& placement : parts_[i]) {
+        const uint16_t part = placement.glyph;
         if (part >= numGlyphs_) continue;  // stb reads a part past the last glyph as empty
         if (!parts_[part].empty() && !Expand(part, depth + 1)) return false;
         total += vertices_[part];
         height = std::max<uint8_t>(height, uint8_t(parts_[part].empty() ? 1 : height_[part] + 1));
         if (total > kMaxGlyphVertices)
             return Fail("glyph " + std::to_string(g) + ": its composite parts expand to too many points");
+        if (vertices_[part] > 0 && !Place(g, placement, boxes_[part], box)) return false;
     }
+    boxes_[i] = box;
     vertices_[i] = total;
     height_[i] = height;
     state_[i] = 2;
+    return true;
+}
+
+// stb moves every vertex of a part by its matrix, scaled by the lengths of the matrix's columns,
+// and stores the result in 16 bits: a result outside that range is undefined behaviour (and a
+// wild outline). The map is affine, so the corners of the part's box bound every vertex; one
+// unit of margin covers the float rounding between a corner and the points inside.
+bool Checker::Place(int g, const Placement& p, const Box& part, Box& into) {
+    const float* m = p.m;
+    const float mx = std::sqrt(m[0] * m[0] + m[1] * m[1]), my = std::sqrt(m[2] * m[2] + m[3] * m[3]);
+    for (float x : {part.x0, part.x1}) {
+        for (float y : {part.y0, part.y1}) {
+            const float px = mx * (m[0] * x + m[2] * y + m[4]);
+            const float py = my * (m[1] * x + m[3] * y + m[5]);
+            if (!(std::fabs(px) <= 32767.f && std::fabs(py) <= 32767.f))
+                return Fail("glyph " + std::to_string(g) + ": a composite part placed outside the 16-bit coordinate range");
+            into.Add(std::trunc(px), std::trunc(py));
+        }
+    }
     return true;
 }
 

@@ -173,6 +173,19 @@ TEST(DamagedFonts, DamageInANamedPlaceIsRefusedWithWhatIsWrong) {
              f.Put16(g + 10, f.U16(g + 10) & ~2u);
          },
          "placed by matching points"},
+        {"a composite part placed beyond 16-bit coordinates",
+         [](FontBytes& f) {
+             // The first composite whose first part has 16-bit offsets: moved right by 32767
+             // units, its points would not fit stb's 16-bit vertices (undefined behaviour).
+             for (uint32_t g = f.First(true);; ++g) {
+                 const size_t at = f.Glyph(g);
+                 if (f.U32(f.Offset("loca") + 4 * g) == f.U32(f.Offset("loca") + 4 * g + 4)) continue;
+                 if (!(f.U16(at) & 0x8000) || !(f.U16(at + 10) & 1)) continue;
+                 f.Put16(at + 14, 0x7FFF);
+                 return;
+             }
+         },
+         "a composite part placed outside the 16-bit coordinate range"},
         {"character map past cmap",
          [](FontBytes& f) { f.Put32(f.CharacterMap() + 4, uint32_t(f.Length("cmap")) + 8); },
          "the character map lies past the end of the cmap table"},
