@@ -309,7 +309,19 @@ int ContentSystem::UnloadUnusedAssets() {
         templates_->FlushDestroys();
     }
     failed_.clear();
+    ForgetDestroyedObjects();
     return freed;
+}
+
+void ContentSystem::ForgetDestroyedObjects() {
+    // Keyed by slot and generation, so a destroyed object's record never matches again; without
+    // this every template loaded and freed again would leave its records behind for good.
+    auto dead = [](uint64_t key) {
+        return !ObjectTable::Get().Find(ObjectId{uint32_t(key >> 32), uint32_t(key & 0xFFFFFFFFu)});
+    };
+    std::erase_if(links_, [&](const auto& entry) { return dead(entry.first); });
+    std::erase_if(prefabRoots_, [&](const auto& entry) { return dead(entry.first); });
+    std::erase_if(unknownComponents_, [&](const auto& entry) { return dead(entry.first); });
 }
 
 // ---- templates ------------------------------------------------------------------------------

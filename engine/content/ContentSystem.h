@@ -82,6 +82,9 @@ public:
     // Components of a document whose type is not registered, kept as file text for saving.
     void KeepUnknownComponent(const GameObject* object, nlohmann::json entry);
     const std::vector<nlohmann::json>* UnknownComponentsOf(const GameObject* object) const;
+    // Objects the content system keeps records of (links, template roots, kept component text).
+    // Records of destroyed objects go at UnloadUnusedAssets.
+    size_t objectRecordCount() const { return links_.size() + prefabRoots_.size() + unknownComponents_.size(); }
 
     // ---- layers ----------------------------------------------------------------------------
     LayerNames& layers();
@@ -104,6 +107,7 @@ private:
     // "<path>#<name>": the part of the asset at <path>.
     Asset* LoadSubAsset(const Key& key, std::string& why);
     void Forget(Asset* asset);
+    void ForgetDestroyedObjects();
 
     Engine& engine_;
     std::string root_;

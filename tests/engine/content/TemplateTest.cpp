@@ -178,6 +178,25 @@ TEST(Template, TemplatesMayNameEachOtherInFields) {
     EXPECT_EQ(pong->GetComponent<StageInfo>()->gatePrefab.root(), ping->root());
 }
 
+// What the content system remembers of a template's objects (where nested instances came from,
+// its root, the text of unknown components) goes when the template is freed: loading and
+// freeing the same templates again and again keeps nothing behind.
+TEST(Template, AFreedTemplateLeavesNoRecordsOfItsObjectsBehind) {
+    ContentFixture f;
+    f.Write("Prefabs/Odd.prefab.json", R"({"name": "Odd", "components": [{"type": "NoSuchComponent"}],
+        "children": [{"template": "Prefabs/Gate"}, {"template": "Prefabs/Missing"}]})");
+    ContentSystem& content = Resources::Content();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(Resources::Load<Prefab>("Prefabs/Stage"));
+        ASSERT_TRUE(Resources::Load<Prefab>("Prefabs/Odd"));
+        EXPECT_GT(content.objectRecordCount(), 0u);
+        Resources::UnloadUnusedAssets();
+        EXPECT_EQ(content.loadedCount(), 0u);
+        EXPECT_EQ(content.objectRecordCount(), 0u);
+    }
+}
+
 TEST(Instantiate, CopiesATemplateRepointingItsRefsAndWakesTheCopyOnly) {
     ContentFixture f;
     auto* stage = Resources::Load<Prefab>("Prefabs/Stage");
