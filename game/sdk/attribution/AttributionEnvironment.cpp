@@ -56,8 +56,8 @@ void AttributionEnvironment::Configure(SdkEnvironment& env) {
             else Ostrivel::Log::Error(where + ": pushMessaging.token: not text or null; a made-up token is used");
         }
         if (auto it = push.find("delay"); it != push.end()) {
-            if (it->is_number() && it->get<double>() >= 0) delay = it->get<float>();
-            else Ostrivel::Log::Error(where + ": pushMessaging.delay: not a number of seconds, 0 or more; 1 used");
+            if (!ReadSettingsSeconds(*it, delay))
+                Ostrivel::Log::Error(where + ": pushMessaging.delay: not a number of seconds from 0 to 86400; 1 used");
         }
     } else if (!push.is_null()) {
         Ostrivel::Log::Error(where + ": pushMessaging: not an object; defaults used");

@@ -50,8 +50,8 @@ SandboxAttributionSettings SandboxAttributionSettings::FromJson(const nlohmann::
     text("campaign", s.campaign);
     text("failureText", s.failureText);
     if (auto it = section.find("delay"); it != section.end()) {
-        if (it->is_number() && it->get<double>() >= 0) s.delay = it->get<float>();
-        else Ostrivel::Log::Error(where + ": attribution.delay: not a number of seconds, 0 or more; 0.5 used");
+        if (!ReadSettingsSeconds(*it, s.delay))
+            Ostrivel::Log::Error(where + ": attribution.delay: not a number of seconds from 0 to 86400; 0.5 used");
     }
     return s;
 }

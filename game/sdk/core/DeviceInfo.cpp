@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <limits>
+#include <type_traits>
 
 #include <unistd.h>
 
@@ -17,6 +19,20 @@ template <class T>
 bool Read(const nlohmann::json& section, const char* field, const std::string& where, T& out) {
     auto it = section.find(field);
     if (it == section.end() || it->is_null()) return false;
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        // get<int> converts any number, and one beyond the type's range (1e300) is undefined.
+        const bool fits = it->is_number_integer() && (it->is_number_unsigned()
+                                                          ? it->get<uint64_t>() <= uint64_t(std::numeric_limits<T>::max())
+                                                          : it->get<int64_t>() >= int64_t(std::numeric_limits<T>::min()) &&
+                                                                it->get<int64_t>() <= int64_t(std::numeric_limits<T>::max()));
+        if (!fits) {
+            engine::Log::Error("DeviceInfo :: ", where, ": field \"", field, "\" must be a whole number from ",
+                               std::numeric_limits<T>::min(), " to ", std::numeric_limits<T>::max(), "; default kept");
+            return false;
+        }
+        out = static_cast<T>(it->get<int64_t>());
+        return true;
+    }
     try {
         out = it->get<T>();
         return true;

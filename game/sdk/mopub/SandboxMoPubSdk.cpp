@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "game/sdk/logging/Log.h"
+#include "game/sdk/sandbox/SettingsFields.h"
 
 namespace Vexolin::HyperCasual {
 
@@ -18,8 +19,8 @@ SandboxMoPubSettings SandboxMoPubSettings::FromJson(const nlohmann::json& sectio
     }
     out.ads = SandboxAdNetworkSettings::FromJson(section, where + " (moPub)", "moPub", {"initDelay"});
     if (auto it = section.find("initDelay"); it != section.end() && !it->is_null()) {
-        if (it->is_number() && it->get<double>() >= 0) out.initDelay = it->get<float>();
-        else Log::Error(where + ": moPub.initDelay must be a number of seconds, 0 or more; 0.5 used");
+        if (!ReadSettingsSeconds(*it, out.initDelay))
+            Log::Error(where + ": moPub.initDelay must be a number of seconds from 0 to 86400; 0.5 used");
     }
     return out;
 }

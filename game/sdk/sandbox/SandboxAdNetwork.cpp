@@ -77,7 +77,7 @@ SandboxAdNetworkSettings SandboxAdNetworkSettings::FromJson(const nlohmann::json
     std::vector<std::string_view> known = Fields();
     known.insert(known.end(), extraFields.begin(), extraFields.end());
     ReportUnknownFields(s, sectionName, known, where);
-    constexpr double kLong = 24 * 3600.0;
+    constexpr double kLong = kMaxSettingsSeconds;
     ReadNumber(s, "fillRate", where, out.fillRate, 0, 1);
     ReadNumber(s, "loadDelay", where, out.loadDelay, 0, kLong);
     ReadNumber(s, "rewardedRetryDelay", where, out.rewardedRetryDelay, 0, kLong);

@@ -113,7 +113,14 @@ SandboxCrossPromoService::Settings SandboxCrossPromoService::Settings::FromJson(
                                        "]\" needs a text \"id\"; skipped");
                     continue;
                 }
-                Game game{g["id"].get<std::string>(), g.value("title", g["id"].get<std::string>())};
+                Game game{g["id"].get<std::string>(), g["id"].get<std::string>()};
+                if (auto title = g.find("title"); title != g.end()) {
+                    if (title->is_string())
+                        game.title = title->get<std::string>();
+                    else
+                        engine::Log::Error("SandboxCrossPromoService :: ", where, ": \"crossPromotion.games[", i,
+                                           "].title\" must be text; the id is shown instead");
+                }
                 s.games.push_back(std::move(game));
             }
         }
@@ -126,8 +133,9 @@ SandboxCrossPromoService::Settings SandboxCrossPromoService::Settings::FromJson(
     };
     auto readSeconds = [&](const char* field, float& out) {
         if (auto it = section.find(field); it != section.end()) {
-            if (it->is_number() && it->get<double>() >= 0) out = it->get<float>();
-            else engine::Log::Error("SandboxCrossPromoService :: ", where, ": field \"", field, "\" must be seconds, 0 or more");
+            if (!ReadSettingsSeconds(*it, out))
+                engine::Log::Error("SandboxCrossPromoService :: ", where, ": field \"crossPromotion.", field,
+                                   "\" must be seconds from 0 to 86400; default kept");
         }
     };
     readBool("bannerFill", s.bannerFill);

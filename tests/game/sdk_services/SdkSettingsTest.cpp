@@ -118,6 +118,14 @@ TEST(SdkSettingsFile, MistakesAreNamedWithTheFileAndTheKey) {
         {R"({"crossPromotion": {"bannerFil": true}})", "crossPromotion.bannerFil: unknown field"},
         {R"({"device": {"tablet": "yes"}})", "\"tablet\""},
         {R"({"moPub": 3})", "\"moPub\" must be an object"},
+        {R"({"crossPromotion": {"games": [{"id": "a", "title": 5}]}})", "crossPromotion.games[0].title"},
+        {R"({"pushMessaging": {"delay": 1e300}})", "pushMessaging.delay"},
+        {R"({"attribution": {"delay": 1e300}})", "attribution.delay"},
+        {R"({"moPub": {"initDelay": 1e300}})", "moPub.initDelay"},
+        {R"({"crossPromotion": {"rewardedDuration": 1e300}})", "crossPromotion.rewardedDuration"},
+        {R"({"adNetwork": {"loadDelay": 1e300}})", "\"loadDelay\""},
+        {R"({"device": {"systemMemoryMB": 1e300}})", "\"systemMemoryMB\""},
+        {R"({"device": {"systemMemoryMB": 4294967296}})", "\"systemMemoryMB\""},
         {R"({"attribution": )", "parse error"},
         {R"([1, 2])", "not a JSON object"},
     };
@@ -132,6 +140,36 @@ TEST(SdkSettingsFile, MistakesAreNamedWithTheFileAndTheKey) {
                 line.text.find(c.key) != std::string::npos)
                 named = true;
         EXPECT_TRUE(named) << "no error line names " << path << " and " << c.key;
+    }
+}
+
+// A value refused by name leaves what the stand-in would have used without it: a wait beyond a
+// day is no wait that never ends, a title that is not text shows the game's id.
+TEST(SdkSettingsFile, ARefusedValueLeavesTheDefault) {
+    struct Case {
+        const char* settings;
+        std::function<void(SdkEnvironment&)> check;
+    } cases[] = {
+        {R"({"attribution": {"delay": 1e300}})",
+         [](SdkEnvironment&) { EXPECT_FLOAT_EQ(AttributionEnvironment::Get().sandbox()->settings().delay, 0.5f); }},
+        {R"({"moPub": {"initDelay": 86401}})",
+         [](SdkEnvironment&) { EXPECT_FLOAT_EQ(MoPubEnvironment::Get().sandbox()->settings().initDelay, 0.5f); }},
+        {R"({"moPub": {"initDelay": 86400}})",
+         [](SdkEnvironment&) { EXPECT_FLOAT_EQ(MoPubEnvironment::Get().sandbox()->settings().initDelay, 86400.f); }},
+        {R"({"crossPromotion": {"interstitialDuration": 1e300, "games": [{"id": "a", "title": 5}, {"id": "b"}]}})",
+         [](SdkEnvironment& env) {
+             env.crossPromo();
+             const auto& settings = env.sandboxCrossPromo()->settings();
+             EXPECT_FLOAT_EQ(settings.interstitialDuration, 3.f);
+             ASSERT_EQ(settings.games.size(), 2u);
+             EXPECT_EQ(settings.games[0].title, "a");
+             EXPECT_EQ(settings.games[1].title, "b");
+         }},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        World world;
+        c.check(InstallWithSettings(WriteSettings(world, c.settings)));
     }
 }
 
