@@ -1,5 +1,6 @@
 #include "game/sdk/remoteconfig/DesktopRemoteConfig.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -84,10 +85,14 @@ void DesktopRemoteConfig::FetchFile(const std::string& path) {
         Answer("OnFetchFailed");
         return;
     }
+    // Read in pieces up to one byte past the limit: a buffer of the limit's size (a megabyte,
+    // zeroed) for every fetch of a small document would cost more than the document.
     std::string text;
-    text.resize(maxDocumentBytes + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
+    char piece[16 * 1024];
+    while (in && text.size() <= maxDocumentBytes) {
+        in.read(piece, static_cast<std::streamsize>(std::min(sizeof piece, maxDocumentBytes + 1 - text.size())));
+        text.append(piece, static_cast<size_t>(in.gcount()));
+    }
     if (text.size() > maxDocumentBytes) {
         Log::Error("DesktopRemoteConfig :: fetch :: " + path + " is larger than " + std::to_string(maxDocumentBytes) +
                    " bytes; not read");
