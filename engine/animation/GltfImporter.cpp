@@ -692,11 +692,30 @@ void ReadClips(Reader& r, Model& model, const std::string& modelPath) {
     }
 }
 
+// The JSON of a model file: the whole text of a .gltf, the first chunk of a .glb when it is
+// the JSON chunk (anything else is tinygltf's to refuse).
+std::string JsonOfModel(const std::string& bytes, bool binary) {
+    if (!binary) return bytes;
+    if (bytes.size() < 20 || bytes.compare(16, 4, "JSON") != 0) return {};
+    const uint32_t length = uint32_t(uint8_t(bytes[12])) | uint32_t(uint8_t(bytes[13])) << 8 |
+                            uint32_t(uint8_t(bytes[14])) << 16 | uint32_t(uint8_t(bytes[15])) << 24;
+    return bytes.substr(20, length);
+}
+
 }  // namespace
 
 // ---- Load -----------------------------------------------------------------------------------
 
 std::unique_ptr<Model> GltfImporter::Load(const std::string& file, const std::string& path) {
+    const bool binary = file.size() >= 4 && file.compare(file.size() - 4, 4, ".glb") == 0;
+    // tinygltf turns "extras" and "extensions" into values one stack frame a level: a model
+    // nested too deep is refused before it is handed over.
+    if (std::string bytes; ReadFileText(file, bytes)) {
+        if (const std::string deep = JsonNestingProblem(JsonOfModel(bytes, binary), false); !deep.empty()) {
+            Log::Error(file, ": not a glTF model: ", binary ? "its JSON chunk: " : "", deep);
+            return nullptr;
+        }
+    }
     std::error_code ec;
     // Absolute, so that tinygltf looks for side files from the model's folder only.
     const std::string absolute = fs::absolute(fs::path(file), ec).string();
@@ -708,7 +727,6 @@ std::unique_ptr<Model> GltfImporter::Load(const std::string& file, const std::st
     loader.SetFsCallbacks(tinygltf::FsCallbacks{GuardedExists, GuardedExpand, GuardedRead, RefuseWrite, &guard});
     tinygltf::Model g;
     std::string err, warn;
-    const bool binary = file.size() >= 4 && file.compare(file.size() - 4, 4, ".glb") == 0;
     const bool ok = binary ? loader.LoadBinaryFromFile(&g, &err, &warn, absolute)
                            : loader.LoadASCIIFromFile(&g, &err, &warn, absolute);
     if (!warn.empty()) Log::Warning(file, ": ", warn);

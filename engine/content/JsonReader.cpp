@@ -465,7 +465,36 @@ public:
 
 }  // namespace
 
+std::string JsonNestingProblem(const std::string& text, bool allowComments) {
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (allowComments && c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+            i = text.find('\n', i);
+            if (i == std::string::npos) break;
+        } else if (allowComments && c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+            i = text.find("*/", i + 2);
+            if (i == std::string::npos) break;
+            ++i;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                return LineColumn(text, i) + ": nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return {};
+}
+
 bool ParseJsonText(const std::string& text, nlohmann::json& out, std::string& error, bool allowComments) {
+    if (std::string deep = JsonNestingProblem(text, allowComments); !deep.empty()) {
+        error = deep + "; not read";
+        out = nlohmann::json();
+        return false;
+    }
     try {
         out = nlohmann::json::parse(text, nullptr, true, allowComments);
         return true;

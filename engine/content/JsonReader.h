@@ -100,8 +100,18 @@ private:
 
 // A JSON value as error lines quote it: short (cut at about 40 bytes), never throwing.
 std::string DescribeJson(const nlohmann::json& value);
-// Parses JSON text; false with "line L, column C: ..." in `error` when it is not JSON or holds
-// what cannot be read (a number beyond the range of a double, "1e999"). Never throws.
+// The deepest a JSON text read from outside may nest arrays and objects. Whatever reads the
+// values walks them recursively (copies, dumps, trees of objects), so a file of a few hundred
+// kilobytes of brackets would exhaust the stack; content files nest a few tens of levels.
+constexpr int kMaxJsonDepth = 256;
+// "line L, column C: nested deeper than 256 levels" for the first array or object of `text`
+// that opens past kMaxJsonDepth (strings and, with `allowComments`, comments stepped over);
+// "" when there is none. ParseJsonText checks it first; other readers of outside JSON ask it
+// before nlohmann::json::parse.
+std::string JsonNestingProblem(const std::string& text, bool allowComments = true);
+// Parses JSON text; false with "line L, column C: ..." in `error` when it is not JSON, nests
+// deeper than kMaxJsonDepth or holds what cannot be read (a number beyond the range of a
+// double, "1e999"). Never throws.
 bool ParseJsonText(const std::string& text, nlohmann::json& out, std::string& error, bool allowComments = true);
 // Parses a JSON file as ParseJsonText does; logs "file: line L, column C: ..." and returns false
 // when it cannot be opened or read.

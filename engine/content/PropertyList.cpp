@@ -72,14 +72,23 @@ std::string XmlUnescaped(std::string_view text) {
 // plist_get_string_val and plist_get_key_val assert (and so abort the program) when a text holds
 // a NUL byte; a NUL inside a key of an XML list it even cuts off silently, so that "key\0junk"
 // would stand in for "key". Entries whose key or text holds a NUL are refused: an error line
-// names them and they are left out, the rest of the list is kept.
+// names them and they are left out, the rest of the list is kept. So are arrays and dictionaries
+// nested deeper than kMaxDepth: reading them, and every later copy or dump of the values, takes
+// a stack frame a level.
 class PlistReader {
 public:
+    static constexpr int kMaxDepth = 256;
+
     PlistReader(std::string_view where, std::string nulMarker) : where_(where), nulMarker_(std::move(nulMarker)) {}
 
     // False when the node is refused (already logged).
-    bool Read(plist_t node, const std::string& path, nlohmann::json& out) const {
-        switch (plist_get_node_type(node)) {
+    bool Read(plist_t node, const std::string& path, nlohmann::json& out, int depth = 0) const {
+        const plist_type type = plist_get_node_type(node);
+        if ((type == PLIST_ARRAY || type == PLIST_DICT) && depth >= kMaxDepth) {
+            Log::Error(where_, ": \"", Visible(path), "\": nested deeper than ", kMaxDepth, " levels; the entry is ignored");
+            return false;
+        }
+        switch (type) {
             case PLIST_BOOLEAN: {
                 uint8_t b = 0;
                 plist_get_bool_val(node, &b);
@@ -127,7 +136,7 @@ public:
                 out = nlohmann::json::array();
                 for (uint32_t i = 0, n = plist_array_get_size(node); i < n; ++i) {
                     nlohmann::json item;
-                    if (Read(plist_array_get_item(node, i), path + "[" + std::to_string(i) + "]", item))
+                    if (Read(plist_array_get_item(node, i), path + "[" + std::to_string(i) + "]", item, depth + 1))
                         out.push_back(std::move(item));
                 }
                 return true;
@@ -147,7 +156,7 @@ public:
                         continue;
                     }
                     nlohmann::json member;
-                    if (Read(value, at, member)) out[key] = std::move(member);
+                    if (Read(value, at, member, depth + 1)) out[key] = std::move(member);
                 }
                 std::free(it);
                 return true;

@@ -306,6 +306,12 @@ TEST_F(BrokenModel, ProblemsAreReportedWithTheFileAndTheElement) {
         {"node loop", [](nlohmann::json& j) { j["nodes"][8]["children"] = {0}; }, false, "is its own ancestor"},
         {"buffer outside the folder", [](nlohmann::json& j) { j["buffers"][0]["uri"] = "../../outside.bin"; }, false,
          "outside the model's folder"},
+        // tinygltf reads "extras" one stack frame a level.
+        {"extras nested too deep", [](nlohmann::json& j) {
+             nlohmann::json deep = nlohmann::json::array();
+             for (int i = 0; i < 300; ++i) deep = nlohmann::json::array({deep});
+             j["extras"] = deep;
+         }, false, "not a glTF model: line 1, column "},
     };
     for (const Case& c : cases) {
         World world;
@@ -321,6 +327,19 @@ TEST_F(BrokenModel, ProblemsAreReportedWithTheFileAndTheElement) {
     EXPECT_EQ(LoadVariant(world, [](nlohmann::json&) {}, "{\"asset\": {\"version\": \"2.0\"},\n \"scene\": 1e999}"),
               nullptr);
     EXPECT_TRUE(world.logs().Contains("not a glTF model: line 2, column 11: cannot be read: number overflow parsing '1e999'",
+                                      LogLevel::Error));
+    // The same in the JSON chunk of a binary model.
+    const std::string json = "{\"asset\": {\"version\": \"2.0\"}, \"extras\": " + std::string(300, '[') + std::string(300, ']') + "}";
+    std::string glb = "glTF";
+    auto u32 = [&glb](uint32_t v) { for (int b = 0; b < 4; ++b) glb += char(uint8_t(v >> (8 * b))); };
+    u32(2);
+    u32(uint32_t(20 + json.size()));
+    u32(uint32_t(json.size()));
+    glb += "JSON" + json;
+    const std::string binary = world.dataDirectory() + "/models/Deep.glb";
+    std::ofstream(binary, std::ios::binary) << glb;
+    EXPECT_EQ(GltfImporter::Load(binary, "Models/Deep"), nullptr);
+    EXPECT_TRUE(world.logs().Contains("Deep.glb: not a glTF model: its JSON chunk: line 1, column 296: nested deeper than 256 levels",
                                       LogLevel::Error));
 }
 

@@ -246,6 +246,47 @@ TEST(Archive, ANumberBeyondDoubleRangeIsTheLoadErrorOfTheFileItIsIn) {
     }
 }
 
+// Arrays and objects nested past the limit make the file's load error, with the place of the
+// first bracket too deep, before anything walks them (each level is a stack frame to the
+// copies, dumps and object trees behind the parser). Brackets in texts and comments do not count.
+TEST(Archive, NestingPastTheLimitIsTheLoadErrorOfTheFile) {
+    auto nested = [](int levels) { return std::string(size_t(levels), '[') + std::string(size_t(levels), ']'); };
+    auto column = [](size_t at) { return "line 1, column " + std::to_string(at + 1) + ": nested deeper than 256 levels"; };
+    // A list field four levels down: the 257th level is its 253rd bracket.
+    const std::string field = R"({"name": "Root", "components": [{"type": "AllKinds", "fields": {"grid": )";
+    // 200 generations of children, two levels each: the 257th level opens the 129th object.
+    const std::string generation = R"({"name": "C", "children": [)";
+    std::string children;
+    for (int i = 0; i < 200; ++i) children += generation;
+    children += "{}";
+    for (int i = 0; i < 200; ++i) children += "]}";
+    struct Case {
+        std::string text;
+        std::string expected;  // "" when the file must load
+    };
+    const Case cases[] = {
+        {field + nested(300) + "}}]}", column(field.size() + 252)},
+        {children, column(128 * generation.size())},
+        {R"({"name": "Root", "tag": ")" + std::string(300, '[') + R"(", /* )" + std::string(300, '{') + " */ " +
+             R"("components": [{"type": "AllKinds", "fields": {"grid": )" + nested(250) + "}}]}",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 80));
+        ContentFixture f;
+        f.Write("Prefabs/Bad.prefab.json", c.text);
+        Prefab* prefab = Resources::Load<Prefab>("Prefabs/Bad");
+        if (!c.expected.empty()) {
+            EXPECT_EQ(prefab, nullptr);
+            const std::string wanted = "Bad.prefab.json: " + c.expected;
+            EXPECT_TRUE(f.world().logs().Contains(wanted, LogLevel::Error)) << "wanted: " << wanted;
+        } else {
+            EXPECT_NE(prefab, nullptr);
+            EXPECT_FALSE(f.world().logs().Contains("nested deeper", LogLevel::Error));
+        }
+    }
+}
+
 // Parsed files hold only UTF-8, but values made in code (names, texts from other sources) may
 // not; quoting one in an error line or writing it must not throw out of the frame.
 TEST(Archive, TextThatIsNotUtf8IsQuotedAndRefusedWithoutThrowing) {

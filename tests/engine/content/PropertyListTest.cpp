@@ -97,6 +97,28 @@ TEST(PropertyList, AnEntryWithANulInItsTextOrKeyIsRefusedByNameAndTheRestIsKept)
     }
 }
 
+// Lists and dictionaries nested past 256 levels: the one too deep is left out by name (reading
+// it, and every later copy or dump, takes a stack frame a level), the rest is kept.
+TEST(PropertyList, NestingPastTheLimitIsLeftOutByNameAndTheRestIsKept) {
+    std::string deep;
+    for (int i = 0; i < 300; ++i) deep += i % 2 ? "<dict><key>k</key>" : "<array>";
+    for (int i = 299; i >= 0; --i) deep += i % 2 ? "</dict>" : "</array>";
+    engine::testing::World world;
+    std::string error;
+    auto list = PropertyList::FromBytes(Xml("<key>deep</key>" + deep + "<key>ok</key><string>v</string>"), error, "test.plist");
+    ASSERT_NE(list, nullptr) << error;
+    EXPECT_EQ(list->GetString("ok"), "v");
+    const nlohmann::json* at = list->Find("deep");
+    int levels = 0;
+    while (at && (at->is_array() || at->is_object()) && !at->empty()) {
+        at = at->is_array() ? &(*at)[0] : &(*at)["k"];
+        ++levels;
+    }
+    EXPECT_EQ(levels, 254) << "the lists and dictionaries above the one too deep are kept";
+    EXPECT_TRUE(world.logs().Contains("test.plist: \"deep[0]/k[0]/k", LogLevel::Error));
+    EXPECT_TRUE(world.logs().Contains("nested deeper than 256 levels; the entry is ignored", LogLevel::Error));
+}
+
 TEST(PropertyList, BytesThatAreNotUtf8AreKeptAndMessagesShowThemReplaced) {
     engine::testing::World world;
     std::string error;
