@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/content/JsonReader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
@@ -91,10 +92,10 @@ void SdkEnvironment::LoadSettingsFile(const std::string& path, bool mustExist) {
     } else {
         settingsWhere_ = path;
         nlohmann::json doc;
-        std::string problem;
+        std::string problem = engine::JsonNestingProblem(text, false);
         try {
-            doc = nlohmann::json::parse(text);
-            if (!doc.is_object()) problem = "not a JSON object";
+            if (problem.empty()) doc = nlohmann::json::parse(text);
+            if (problem.empty() && !doc.is_object()) problem = "not a JSON object";
         } catch (const nlohmann::json::exception& e) {
             problem = e.what();
         }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <random>
 
+#include "engine/content/JsonReader.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/RedactUrl.h"
 #include "game/sdk/ClassState.h"
@@ -140,8 +141,9 @@ void AdImpressionTracker::LoadQueue() {
     if (!isText) {
         problem = "the value is not text";
     } else {
+        problem = engine::JsonNestingProblem(text, false);
         try {
-            parsed = nlohmann::json::parse(text);
+            if (problem.empty()) parsed = nlohmann::json::parse(text);
         } catch (const nlohmann::json::exception& e) {
             problem = e.what();
         }
@@ -382,7 +384,9 @@ void AdImpressionTracker::KeepRejected(const nlohmann::json& queued, const engin
     std::string text;
     bool isText = false;
     if (StoredText(store, kDeadLetterKey, text, isText)) {
-        nlohmann::json parsed = isText ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
+        nlohmann::json parsed = isText && engine::JsonNestingProblem(text, false).empty()
+                                    ? nlohmann::json::parse(text, nullptr, false)
+                                    : nlohmann::json();
         if (parsed.is_array()) {
             dead = std::move(parsed);
         } else {
@@ -396,7 +400,10 @@ void AdImpressionTracker::KeepRejected(const nlohmann::json& queued, const engin
     record.erase(kIdempotencyField);
     // The server's reason: its "message" when the answer says one, else the answer's start.
     std::string reason;
-    if (auto doc = nlohmann::json::parse(response.body, nullptr, false); doc.is_object() && doc.contains("message"))
+    nlohmann::json doc = engine::JsonNestingProblem(response.body, false).empty()
+                             ? nlohmann::json::parse(response.body, nullptr, false)
+                             : nlohmann::json();
+    if (doc.is_object() && doc.contains("message"))
         reason = JsonText(doc["message"]);
     else
         reason = response.body.substr(0, 200);
@@ -417,8 +424,9 @@ void AdImpressionTracker::ReadServerResponse(const engine::HttpResponse& respons
     if (response.error == engine::HttpError::ResponseTooLarge) {
         problem = response.errorMessage;
     } else {
+        problem = engine::JsonNestingProblem(response.body, false);
         try {
-            doc = nlohmann::json::parse(response.body);
+            if (problem.empty()) doc = nlohmann::json::parse(response.body);
         } catch (const nlohmann::json::exception& e) {
             problem = e.what();
         }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/JsonReader.h"
 #include "engine/core/Engine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/RedactUrl.h"
@@ -146,7 +147,9 @@ void DesktopRemoteConfig::FetchUrl() {
 NativeValue DesktopRemoteConfig::RemoteConfigList() const {
     auto list = std::make_shared<ScriptedNativeObject>("java.util.List");
     auto entries = std::make_shared<std::vector<NativeObjectPtr>>();
-    auto doc = nlohmann::json::parse(lastDocument_, nullptr, false);
+    // A document nested too deep was refused by the receiver; it gives no values here either.
+    auto doc = engine::JsonNestingProblem(lastDocument_, false).empty() ? nlohmann::json::parse(lastDocument_, nullptr, false)
+                                                                        : nlohmann::json();
     if (doc.is_object()) {
         for (auto& [name, value] : doc.items()) {
             auto entry = std::make_shared<ScriptedNativeObject>("RemoteConfigEntry");

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/JsonReader.h"
 #include "game/sdk/ClassState.h"
 #include "game/sdk/JsonText.h"
 #include "game/sdk/SdkEnvironment.h"
@@ -148,9 +149,9 @@ void FirebaseRemoteConfig::ConfigJsonReceiver(const std::string& json) {
         return;
     }
     nlohmann::json parsed;
-    std::string problem;
+    std::string problem = engine::JsonNestingProblem(json, false);
     try {
-        parsed = nlohmann::json::parse(json);
+        if (problem.empty()) parsed = nlohmann::json::parse(json);
     } catch (const nlohmann::json::exception& e) {
         problem = e.what();
     }

@@ -100,6 +100,9 @@ TEST_F(RemoteConfigFixture, UnusableDocumentsFailTheFetchAndKeepTheLastValues) {
         {"not JSON", [&] { Write("{not json"); }, "the remote document is unusable"},
         {"an array", [&] { Write("[1,2]"); }, "a JSON array, not an object"},
         {"a string", [&] { Write(R"("text")"); }, "a JSON string, not an object"},
+        // Every value is kept as JSON text, written one stack frame a level.
+        {"nested too deep", [&] { Write(R"({"KEEP": )" + std::string(300, '[') + std::string(300, ']') + "}"); },
+         "line 1, column 265: nested deeper than 256 levels"},
         {"no file", [&] { desktop->SetSource(file + ".missing"); }, "cannot read the remote configuration file"},
         {"too large",
          [&] {

@@ -103,6 +103,7 @@ TEST(SdkSettingsFile, EverySectionReachesItsStandIn) {
 }
 
 TEST(SdkSettingsFile, MistakesAreNamedWithTheFileAndTheKey) {
+    const std::string deep = R"({"moPub": )" + std::string(300, '[') + std::string(300, ']') + "}";
     struct Case {
         const char* settings;
         const char* key;  // what the error line must name besides the file
@@ -127,6 +128,7 @@ TEST(SdkSettingsFile, MistakesAreNamedWithTheFileAndTheKey) {
         {R"({"device": {"systemMemoryMB": 1e300}})", "\"systemMemoryMB\""},
         {R"({"device": {"systemMemoryMB": 4294967296}})", "\"systemMemoryMB\""},
         {R"({"attribution": )", "parse error"},
+        {deep.c_str(), "line 1, column 266: nested deeper than 256 levels"},
         {R"([1, 2])", "not a JSON object"},
     };
     for (auto& c : cases) {
