@@ -268,14 +268,33 @@ bool ReadNodes(Reader& r, Model& model) {
             out.children.push_back(c);
         }
     }
-    // A chain of parents that comes back to where it started never reaches a root.
+    // Each node's depth below its root, walking up to a node whose depth is known and filling
+    // the way back (once per node, whatever the shape). A chain of parents that comes back to
+    // where it started never reaches a root. A tree deeper than kMaxNodeDepth is refused: the
+    // objects made from it are activated, copied and destroyed one stack frame a level.
+    constexpr int kMaxNodeDepth = 256;
+    std::vector<int> depth(model.nodes.size(), -1);
+    std::vector<size_t> way;
     for (size_t i = 0; i < model.nodes.size(); ++i) {
-        size_t steps = 0;
-        for (int p = model.nodes[i].parent; p >= 0; p = model.nodes[static_cast<size_t>(p)].parent)
-            if (++steps > model.nodes.size()) {
+        way.clear();
+        size_t at = i;
+        while (depth[at] < 0) {
+            way.push_back(at);
+            if (way.size() > model.nodes.size()) {
                 r.Error("nodes[" + std::to_string(i) + "]", "is its own ancestor");
                 return false;
             }
+            const int p = model.nodes[at].parent;
+            if (p < 0) break;
+            at = static_cast<size_t>(p);
+        }
+        int d = depth[at] >= 0 && (way.empty() || way.back() != at) ? depth[at] : -1;
+        for (auto k = way.rbegin(); k != way.rend(); ++k) depth[*k] = ++d;
+        if (depth[i] > kMaxNodeDepth) {
+            r.Error("nodes[" + std::to_string(i) + "]", "lies deeper than " + std::to_string(kMaxNodeDepth) +
+                                                           " levels in the node tree");
+            return false;
+        }
     }
 
     int scene = r.g.defaultScene >= 0 ? r.g.defaultScene : (r.g.scenes.empty() ? -1 : 0);

@@ -306,6 +306,14 @@ TEST_F(BrokenModel, ProblemsAreReportedWithTheFileAndTheElement) {
         {"node loop", [](nlohmann::json& j) { j["nodes"][8]["children"] = {0}; }, false, "is its own ancestor"},
         {"buffer outside the folder", [](nlohmann::json& j) { j["buffers"][0]["uri"] = "../../outside.bin"; }, false,
          "outside the model's folder"},
+        {"node tree too deep", [](nlohmann::json& j) {
+             const size_t first = j["nodes"].size();
+             for (size_t k = 0; k < 300; ++k) {
+                 nlohmann::json node = {{"name", "Link" + std::to_string(k)}};
+                 if (k + 1 < 300) node["children"] = {first + k + 1};
+                 j["nodes"].push_back(node);
+             }
+         }, false, "lies deeper than 256 levels in the node tree"},
         // tinygltf reads "extras" one stack frame a level.
         {"extras nested too deep", [](nlohmann::json& j) {
              nlohmann::json deep = nlohmann::json::array();
