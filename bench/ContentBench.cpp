@@ -1,9 +1,12 @@
-// Content benchmarks: copying a sphere-body template, and loading a large scene.
+// Content benchmarks: copying a sphere-body template, loading a large scene, and naming the
+// objects of a tree whose siblings share one name (paths "Block[k]"; the time should grow with
+// the count, not its square).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "engine/content/ObjectPaths.h"
 #include "engine/content/content.h"
 #include "engine/render/render.h"
 #include "engine/testing/World.h"
@@ -92,5 +95,18 @@ void BM_LoadScene2000Objects(benchmark::State& state) {
     std::filesystem::remove_all(root);
 }
 BENCHMARK(BM_LoadScene2000Objects)->Unit(benchmark::kMillisecond);
+
+void BM_PathsOfSameNamedSiblings(benchmark::State& state) {
+    testing::World world;
+    GameObject* root = world.scene().CreateGameObject("Track");
+    for (int64_t i = 0; i < state.range(0); ++i) world.scene().CreateGameObject("Block", root);
+    for (auto _ : state) {
+        ObjectPaths paths;
+        paths.Build({root});
+        benchmark::DoNotOptimize(paths.PathOf(root));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PathsOfSameNamedSiblings)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "engine/content/ObjectPaths.h"
 
 #include <charconv>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/content/JsonWriter.h"
 #include "engine/core/GameObject.h"
@@ -47,11 +49,24 @@ void ParseSegment(std::string_view segment, std::string_view& name, int& index) 
     index = k;
 }
 
+namespace {
+// The segments of siblings in order: each counts the earlier siblings of its name as it goes
+// (PathSegment for each would scan them all, quadratic in a long list of "Block"s).
+std::vector<std::string> SiblingSegments(const std::vector<GameObject*>& siblings) {
+    std::unordered_map<std::string_view, int> seen;
+    std::vector<std::string> out;
+    out.reserve(siblings.size());
+    for (GameObject* s : siblings) out.push_back(Segment(s->name(), seen[s->name()]++));
+    return out;
+}
+}  // namespace
+
 void ObjectPaths::Build(const std::vector<GameObject*>& roots) {
     index_.clear();
     byPath_.clear();
     ordered_.clear();
-    for (GameObject* r : roots) Walk(r, PathSegment(roots, r));
+    const std::vector<std::string> segments = SiblingSegments(roots);
+    for (size_t i = 0; i < roots.size(); ++i) Walk(roots[i], segments[i]);
 }
 
 void ObjectPaths::BuildRelative(const GameObject* root) {
@@ -65,11 +80,9 @@ void ObjectPaths::Walk(GameObject* object, const std::string& path) {
     index_[object] = ordered_.size();
     ordered_.emplace_back(object, path);
     byPath_.emplace(path, object);
-    std::vector<GameObject*> kids = ChildObjects(object);
-    for (GameObject* c : kids) {
-        std::string seg = PathSegment(kids, c);
-        Walk(c, path.empty() ? seg : path + "/" + seg);
-    }
+    const std::vector<GameObject*> kids = ChildObjects(object);
+    const std::vector<std::string> segments = SiblingSegments(kids);
+    for (size_t i = 0; i < kids.size(); ++i) Walk(kids[i], path.empty() ? segments[i] : path + "/" + segments[i]);
 }
 
 const std::string* ObjectPaths::PathOf(const GameObject* object) const {
