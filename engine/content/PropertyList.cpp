@@ -1,5 +1,6 @@
 #include "engine/content/PropertyList.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <string_view>
@@ -227,6 +228,96 @@ std::string MarkNulBytes(std::string& xml) {
     return {};
 }
 
+// A binary list is a table of objects whose arrays and dictionaries name their members by
+// index, so one member may be named many times. libplist 2.2 builds a tree from it, copying a
+// shared member for every mention and descending one stack frame a level with no bound: 200
+// bytes of arrays that each name the next one twice expand to 2^40 values, and a chain of
+// 100,000 arrays overflows the stack. The object graph is measured here first, once per object:
+// the values its tree would hold and how deep it nests. "" when that is within bounds, or when
+// the bytes are not a table this can read (libplist then refuses them itself).
+constexpr int kMaxPlistDepth = 256;
+constexpr uint64_t kMaxPlistValues = uint64_t(1) << 20;
+
+std::string BinaryListProblem(std::string_view d) {
+    if (d.size() < 8 + 32 || d.substr(0, 6) != "bplist") return {};
+    auto be = [&d](uint64_t at, uint64_t n, uint64_t& v) {
+        if (n == 0 || n > 8 || at > d.size() || d.size() - at < n) return false;
+        v = 0;
+        for (uint64_t i = 0; i < n; ++i) v = v << 8 | uint8_t(d[at + i]);
+        return true;
+    };
+    const uint64_t trailer = d.size() - 32;
+    const uint64_t offsetSize = uint8_t(d[trailer + 6]), refSize = uint8_t(d[trailer + 7]);
+    uint64_t count = 0, top = 0, table = 0;
+    if (!be(trailer + 8, 8, count) || !be(trailer + 16, 8, top) || !be(trailer + 24, 8, table)) return {};
+    if (offsetSize == 0 || offsetSize > 8 || refSize == 0 || refSize > 8 || top >= count || table > d.size() ||
+        count > (d.size() - table) / offsetSize)
+        return {};
+    // The members an array, set or dictionary names (a dictionary's keys, then its values).
+    auto members = [&](uint64_t object, std::vector<uint64_t>& out) {
+        out.clear();
+        uint64_t at = 0;
+        if (!be(table + object * offsetSize, offsetSize, at) || at >= d.size()) return;
+        const uint8_t marker = uint8_t(d[at]), type = marker >> 4;
+        if (type != 0xA && type != 0xC && type != 0xD) return;
+        uint64_t n = marker & 0xF, refs = at + 1;
+        if (n == 0xF) {
+            if (refs >= d.size() || (uint8_t(d[refs]) >> 4) != 1) return;
+            const uint64_t bytes = uint64_t(1) << (uint8_t(d[refs]) & 0xF);
+            if (!be(refs + 1, bytes, n)) return;
+            refs += 1 + bytes;
+        }
+        if (type == 0xD) n = n > UINT64_MAX / 2 ? UINT64_MAX : 2 * n;
+        if (refs > d.size() || n > (d.size() - refs) / refSize) return;  // libplist refuses it
+        for (uint64_t k = 0; k < n; ++k) {
+            uint64_t member = 0;
+            be(refs + k * refSize, refSize, member);
+            out.push_back(member);
+        }
+    };
+    // Post-order over the graph without recursion: each object's values (itself and its
+    // members' trees, saturating) and levels (1 for a value that holds none).
+    std::vector<uint64_t> values(count, 0);
+    std::vector<uint32_t> levels(count, 0);
+    std::vector<uint8_t> state(count, 0);  // 0 not seen, 1 on the way down, 2 measured
+    struct Frame {
+        uint64_t object;
+        std::vector<uint64_t> members;
+        size_t next = 0;
+    };
+    std::vector<Frame> way;
+    way.push_back({top, {}});
+    members(top, way.back().members);
+    state[top] = 1;
+    while (!way.empty()) {
+        Frame& f = way.back();
+        if (f.next < f.members.size()) {
+            const uint64_t m = f.members[f.next++];
+            if (m >= count || state[m] == 2) continue;
+            if (state[m] == 1) return "holds an array or dictionary that contains itself";
+            if (way.size() >= size_t(kMaxPlistDepth)) return "nests deeper than " + std::to_string(kMaxPlistDepth) + " levels";
+            state[m] = 1;
+            way.push_back({m, {}});
+            members(m, way.back().members);
+            continue;
+        }
+        uint64_t total = 1;
+        uint32_t deepest = 0;
+        for (uint64_t m : f.members) {
+            if (m >= count) continue;
+            total = values[m] > kMaxPlistValues - std::min(total, kMaxPlistValues) ? kMaxPlistValues + 1 : total + values[m];
+            deepest = std::max(deepest, levels[m]);
+        }
+        values[f.object] = std::min(total, kMaxPlistValues + 1);
+        levels[f.object] = deepest + 1;
+        state[f.object] = 2;
+        way.pop_back();
+    }
+    if (values[top] > kMaxPlistValues)
+        return "would expand to more than " + std::to_string(kMaxPlistValues) + " values (its parts are shared)";
+    return {};
+}
+
 plist_t ToPlist(const nlohmann::json& j) {
     switch (j.type()) {
         case nlohmann::json::value_t::boolean: return plist_new_bool(j.get<bool>() ? 1 : 0);
@@ -254,9 +345,14 @@ std::unique_ptr<PropertyList> PropertyList::FromBytes(const std::vector<uint8_t>
                                                       std::string_view where) {
     std::string data(bytes.begin(), bytes.end());
     std::string nulMarker;
-    if (!data.empty() && data.size() < std::numeric_limits<uint32_t>::max() &&
-        !plist_is_binary(data.data(), uint32_t(data.size())))
-        nulMarker = MarkNulBytes(data);
+    if (!data.empty() && data.size() < std::numeric_limits<uint32_t>::max()) {
+        if (!plist_is_binary(data.data(), uint32_t(data.size()))) {
+            nulMarker = MarkNulBytes(data);
+        } else if (std::string problem = BinaryListProblem(data); !problem.empty()) {
+            error = "a binary property list that " + problem + "; not read";
+            return nullptr;
+        }
+    }
     plist_t root = nullptr;
     if (!data.empty() && data.size() < std::numeric_limits<uint32_t>::max())
         plist_from_memory(data.data(), uint32_t(data.size()), &root);

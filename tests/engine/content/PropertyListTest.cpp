@@ -119,6 +119,61 @@ TEST(PropertyList, NestingPastTheLimitIsLeftOutByNameAndTheRestIsKept) {
     EXPECT_TRUE(world.logs().Contains("nested deeper than 256 levels; the entry is ignored", LogLevel::Error));
 }
 
+// A binary list of arrays: array k names the objects in members[k] (two-byte offsets and
+// references); the first array is the top.
+std::vector<uint8_t> BinaryArrays(const std::vector<std::vector<uint16_t>>& members) {
+    std::vector<uint8_t> out{'b', 'p', 'l', 'i', 's', 't', '0', '0'};
+    std::vector<uint16_t> offsets;
+    for (const auto& m : members) {
+        offsets.push_back(uint16_t(out.size()));
+        out.push_back(uint8_t(0xA0 | m.size()));
+        for (uint16_t r : m) out.insert(out.end(), {uint8_t(r >> 8), uint8_t(r)});
+    }
+    const size_t table = out.size();
+    for (uint16_t o : offsets) out.insert(out.end(), {uint8_t(o >> 8), uint8_t(o)});
+    auto be64 = [&](uint64_t v) {
+        for (int shift = 56; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
+    };
+    out.insert(out.end(), {0, 0, 0, 0, 0, 0, 2, 2});
+    be64(members.size());
+    be64(0);
+    be64(table);
+    return out;
+}
+
+// Binary lists name their members by index, so one member may be named many times. libplist
+// copies it for every mention and descends without bound: a list whose parts, shared, would
+// expand past a million values (21 arrays each naming the next twice: 2^21; the fuzz run's
+// 200-byte file had 40 and exhausted memory), one nested too deep (a chain of 100,000 arrays
+// overflowed the stack) or one that contains itself is refused whole, with the reason.
+// Sharing within bounds reads as copies.
+TEST(PropertyList, ABinaryListThatWouldExpandWithoutBoundIsRefused) {
+    std::vector<std::vector<uint16_t>> doubling, chain, loop = {{1}, {0}};
+    for (uint16_t k = 0; k < 21; ++k)
+        doubling.push_back(k + 1 < 21 ? std::vector<uint16_t>{uint16_t(k + 1), uint16_t(k + 1)} : std::vector<uint16_t>{});
+    for (uint16_t k = 0; k < 300; ++k)
+        chain.push_back(k + 1 < 300 ? std::vector<uint16_t>{uint16_t(k + 1)} : std::vector<uint16_t>{});
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* error;
+    } cases[] = {
+        {"doubling", BinaryArrays(doubling), "a binary property list that would expand to more than 1048576 values"},
+        {"chain", BinaryArrays(chain), "a binary property list that nests deeper than 256 levels"},
+        {"loop", BinaryArrays(loop), "a binary property list that holds an array or dictionary that contains itself"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(PropertyList::FromBytes(c.bytes, error, "test.plist"), nullptr);
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    std::string error;
+    auto shared = PropertyList::FromBytes(BinaryArrays({{1, 1, 2}, {2, 2}, {}}), error, "test.plist");
+    ASSERT_NE(shared, nullptr) << error;
+    EXPECT_EQ(shared->root(), nlohmann::json::parse("[[[], []], [[], []], []]"));
+}
+
 TEST(PropertyList, BytesThatAreNotUtf8AreKeptAndMessagesShowThemReplaced) {
     engine::testing::World world;
     std::string error;
