@@ -2,8 +2,8 @@
 // every kind of JSON content file: a template (the dormant tree of Resources::Load<Prefab>,
 // then written back as the tool's resave does), a scene (built under an inactive holder as
 // SceneManager builds it, and as the document the tool opens), a material, a mesh, an animation
-// clip and an animator controller. The content root is a scratch folder whose top folders link
-// to content/, so names of real templates, materials and settings resolve as in the game.
+// clip and an animator controller. The content root is a scratch folder whose files link to
+// those of content/, so names of real templates, materials and settings resolve as in the game.
 // Those are loaded once, before the first input, and held: each input then builds only itself.
 #include <climits>
 #include <filesystem>
@@ -48,8 +48,11 @@ void BuildLiveScene(engine::ContentSystem& content, const std::string& file) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietLogs();
     namespace fs = std::filesystem;
-    for (const auto& entry : fs::directory_iterator(STAMPEDE_CONTENT_DIR))
-        fuzz::LinkScratchFile("content/" + entry.path().filename().string(), entry.path().string());
+    // Folders made, files linked: listing a folder does not follow links to folders.
+    for (const auto& entry : fs::recursive_directory_iterator(STAMPEDE_CONTENT_DIR))
+        if (entry.is_regular_file())
+            fuzz::LinkScratchFile("content/" + fs::relative(entry.path(), STAMPEDE_CONTENT_DIR).string(),
+                                  entry.path().string());
     setenv("STAMPEDE_CONTENT_DIR", ContentRoot().c_str(), 1);
     engine::ContentSystem& content = engine::Resources::Attach(fuzz::SharedEngine());
     // Cached by the type asked for: each type's own files, as fields ask for them.

@@ -109,7 +109,8 @@ std::vector<std::string> ContentSystem::ListPaths(std::string_view folder, std::
         size_t extLength = 0;
         const AssetTypeInfo* t = registry.TypeOfFile(name, &extLength);
         if (!t || !t->Serves(type)) continue;
-        std::string rel = fs::relative(it->path(), root_, ec).generic_string();
+        // Lexically: fs::relative resolves links, and a linked file would be named by its target.
+        std::string rel = it->path().lexically_relative(root_).generic_string();
         out.push_back(rel.substr(0, rel.size() - extLength));
     }
     std::sort(out.begin(), out.end());

@@ -17,6 +17,13 @@ TEST(Resources, LoadAllFindsEveryAssetOfTheTypeInAFolderAndBelow) {
     EXPECT_TRUE(Resources::LoadAll<TextAsset>("Prefabs").empty()) << "a template is not a text";
     EXPECT_TRUE(Resources::LoadAll<TextAsset>("NoSuchFolder").empty());
     EXPECT_EQ(Resources::Load<TextAsset>("Data/Notes"), Resources::Load<TextAsset>("Data/Notes")) << "shared";
+
+    // A file that is a link elsewhere is named by its place in the folder, not by its target.
+    std::filesystem::create_directories(f.root() + "/Linked");
+    std::filesystem::create_symlink(f.root() + "/Data/Notes.txt", f.root() + "/Linked/Notes.txt");
+    texts.clear();
+    for (TextAsset* t : Resources::LoadAll<TextAsset>("Linked")) texts.push_back(t->path());
+    EXPECT_EQ(texts, (std::vector<std::string>{"Linked/Notes"}));
 }
 
 TEST(Resources, AMissingAssetIsLoggedOnceAndReadsAsEmpty) {
