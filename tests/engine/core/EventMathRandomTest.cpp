@@ -33,6 +33,86 @@ TEST(Event, UnsubscribingDuringARaiseSkipsTheRemovedHandlerOnly) {
     EXPECT_EQ(b.calls, 3);
 }
 
+// A component that listens while it lives, as the publisher layer's components do.
+struct Listener : Component {
+    ENGINE_COMPONENT(Listener)
+public:
+    Event<int>* source = nullptr;
+    Subscription subscription;
+    int calls = 0;
+    void Hit(int n) { calls += n; }
+    void Awake() override { subscription = source->Subscribe(this, &Listener::Hit); }
+};
+
+TEST(Event, ADestroyedSubscriberIsNeverCalled) {
+    engine::testing::World world;
+    Event<int> e;
+    GameObject* o = world.scene().CreateGameObject("Listener");
+    o->SetActive(false);
+    auto* listener = o->AddComponent<Listener>();
+    listener->source = &e;
+    o->SetActive(true);
+    e.Invoke(1);
+    ASSERT_EQ(listener->calls, 1);
+
+    // Destroyed: its memory (and the Subscription in it) lives to the end of the frame, but the
+    // handler must not run on it any more.
+    world.scene().DestroyImmediate(o);
+    const int before = listener->calls;  // the memory is still there until the frame ends
+    e.Invoke(1);
+    EXPECT_EQ(listener->calls, before);
+    world.Step();
+    EXPECT_EQ(e.SubscriberCount(), 0u) << "the freed Subscription took its handler off";
+    e.Invoke(1);  // and nothing is left to call into freed memory
+}
+
+TEST(Event, ASubscriptionHoldsItsPlaceUntilItGoes) {
+    Counter a, b;
+    Event<int> e;
+    Subscription first = e.Subscribe(&a, &Counter::Hit);
+    {
+        Subscription scoped = e.Subscribe(&b, &Counter::Hit);
+        e.Invoke(1);
+        EXPECT_TRUE(scoped.active());
+    }
+    e.Invoke(1);
+    EXPECT_EQ(a.calls, 2);
+    EXPECT_EQ(b.calls, 1) << "taken off when its Subscription went";
+
+    // Assigned over: the old place is given up, the new one is at the end of the list.
+    std::vector<char> order;
+    Subscription x = e.Subscribe(Delegate<void(int)>::Keyed(&order, [&](int) { order.push_back('x'); }));
+    Subscription y = e.Subscribe(Delegate<void(int)>::Keyed(&b, [&](int) { order.push_back('y'); }));
+    x = e.Subscribe(Delegate<void(int)>::Keyed(&order, [&](int) { order.push_back('X'); }));
+    e.Invoke(0);
+    EXPECT_EQ(order, (std::vector<char>{'y', 'X'}));
+    EXPECT_EQ(e.SubscriberCount(), 3u);
+
+    // Reset during a raise: the handler later in the same raise is skipped.
+    Subscription late;
+    Subscription resetter = e.Subscribe(Delegate<void(int)>::Keyed(&late, [&](int) { late.Reset(); }));
+    late = e.Subscribe(&b, &Counter::Hit);
+    e.Invoke(5);
+    EXPECT_EQ(b.calls, 1);
+    EXPECT_FALSE(late.active());
+    first.Reset();
+    EXPECT_FALSE(first.active());
+}
+
+TEST(Event, ASubscriptionMayOutliveItsEvent) {
+    Counter a;
+    Subscription s;
+    {
+        Event<int> e;
+        s = e.Subscribe(&a, &Counter::Hit);
+        EXPECT_TRUE(s.active());
+    }
+    EXPECT_FALSE(s.active());
+    s.Reset();  // nothing to take off, and no event to reach
+    Subscription moved = std::move(s);
+    EXPECT_FALSE(moved.active());
+}
+
 TEST(MathUtil, EulerOrderAndDirections) {
     // Yaw 90 turns forward (+z) to the right (+x); pitch 90 turns it down.
     struct Case {
