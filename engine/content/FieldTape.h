@@ -7,6 +7,8 @@
 // Refs whose target is a key of `remap` are re-pointed at the mapped object (a copy's own
 // objects); others are kept. Asset refs are shared. A Visit that asks for different fields when
 // read than when written (it must not) stops the replay with an error naming the field.
+//
+//   CopyVisitedFields(*this, *clone);   // the whole field list, for an asset's Clone()
 #pragma once
 
 #include <cstdint>
@@ -109,5 +111,16 @@ private:
     bool broken_ = false;
     const IdRemap* remap_ = nullptr;
 };
+
+// Copies every field that T::Visit walks from `source` into `target`, refs kept and asset refs
+// shared, as a copy made by reading `source` back from a file would have them (what the read
+// recomputes, such as a mesh's bounds, is recomputed). False when the two walks differed.
+template <class T>
+bool CopyVisitedFields(const T& source, T& target) {
+    FieldTape tape;
+    // Visit is not const because the same walk also reads; recording only reads `source`.
+    tape.Record(const_cast<T&>(source));
+    return tape.Replay(target, nullptr);
+}
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/render/Material.h"
 
 #include "engine/content/Archive.h"
+#include "engine/content/FieldTape.h"
 #include "engine/content/JsonAsset.h"
 #include "engine/content/Sprite.h"
 #include "engine/render/RenderTypes.h"
@@ -17,14 +18,7 @@ int Material::EffectiveRenderQueue() const {
 
 std::unique_ptr<Material> Material::Clone() const {
     auto m = std::make_unique<Material>();
-    m->color = color;
-    m->texture = texture;
-    m->textureScale = textureScale;
-    m->textureOffset = textureOffset;
-    m->emission = emission;
-    m->shader = shader;
-    m->transparent = transparent;
-    m->renderQueue = renderQueue;
+    CopyVisitedFields(*this, *m);
     return m;
 }
 

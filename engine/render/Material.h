@@ -44,6 +44,7 @@ public:
 
     int EffectiveRenderQueue() const;
 
+    // A new material with every field Visit walks, copied through it.
     std::unique_ptr<Material> Clone() const;
 
     void Visit(Archive& a) override;

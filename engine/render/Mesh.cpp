@@ -3,6 +3,7 @@
 #include <glm/geometric.hpp>
 
 #include "engine/content/Archive.h"
+#include "engine/content/FieldTape.h"
 #include "engine/content/JsonAsset.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderTypes.h"
@@ -91,16 +92,8 @@ bool Mesh::Validate(std::string* error) const {
 
 std::unique_ptr<Mesh> Mesh::Clone() const {
     auto m = std::make_unique<Mesh>();
-    m->positions = positions;
-    m->normals = normals;
-    m->uvs = uvs;
-    m->colors = colors;
-    m->indices = indices;
-    m->subMeshes = subMeshes;
-    m->boneWeights = boneWeights;
-    m->boneIndices = boneIndices;
-    m->bindPoses = bindPoses;
-    m->bounds_ = bounds_;
+    CopyVisitedFields(*this, *m);
+    m->bounds_ = bounds_;  // bounds set by hand (SetBounds) are kept; the read recomputed them
     return m;
 }
 

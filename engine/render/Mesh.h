@@ -71,6 +71,7 @@ public:
     // found is put in `error`.
     bool Validate(std::string* error = nullptr) const;
 
+    // A new mesh with every field Visit walks, copied through it (and the bounds as they are).
     std::unique_ptr<Mesh> Clone() const;
 
     void Visit(Archive& a) override;

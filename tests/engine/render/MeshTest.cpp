@@ -4,6 +4,7 @@
 
 #include "engine/content/content.h"
 #include "engine/render/render.h"
+#include "engine/core/FileUtil.h"
 #include "engine/testing/World.h"
 
 namespace engine {
@@ -138,4 +139,44 @@ TEST(Mesh, FilesLoadAndSaveAndBadOnesAreLeftEmpty) {
 }
 
 }  // namespace
+// A clone holds every field a file of the asset holds: saved, the two files are the same text.
+// (A field added to Visit but not to a hand-written copy would show here.)
+TEST(Assets, ACloneHoldsEveryFieldOfItsFile) {
+    testing::World world;
+    Mesh mesh;
+    mesh.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    mesh.uvs = {{0, 0}, {1, 0}, {0, 1}};
+    mesh.colors = {Color::White(), Color::Black(), Color(0.5f, 0.5f, 0.5f, 1.f)};
+    mesh.indices = {0, 1, 2};
+    mesh.RecalculateNormals();
+    mesh.subMeshes = {{0, 3}};
+    mesh.boneWeights.assign(3, glm::vec4(0.5f, 0.5f, 0, 0));
+    mesh.boneIndices.assign(3, glm::ivec4(0, 1, 0, 0));
+    mesh.bindPoses = {glm::mat4(1.f), glm::mat4(2.f)};
+    mesh.SetBounds(Bounds({5, 5, 5}, {1, 1, 1}));
+    Material material;
+    material.color = Color(0.1f, 0.2f, 0.3f, 0.4f);
+    material.textureScale = {2, 3};
+    material.textureOffset = {0.25f, 0.5f};
+    material.emission = Color(1, 0, 0, 1);
+    material.shader = "Unlit";
+    material.transparent = true;
+    material.renderQueue = 2500;
+
+    struct Case {
+        const char* name;
+        Asset* source;
+        std::unique_ptr<Asset> clone;
+    } cases[] = {{"mesh", &mesh, mesh.Clone()}, {"material", &material, material.Clone()}};
+    for (Case& c : cases) {
+        const std::string a = world.dataDirectory() + "/a-" + c.name, b = world.dataDirectory() + "/b-" + c.name;
+        std::string error, textA, textB;
+        ASSERT_TRUE(c.source->Save(a, error)) << error;
+        ASSERT_TRUE(c.clone->Save(b, error)) << error;
+        ASSERT_TRUE(ReadFileText(a, textA) && ReadFileText(b, textB));
+        EXPECT_EQ(textA, textB) << c.name;
+    }
+    EXPECT_EQ(mesh.Clone()->bounds().center, glm::vec3(5, 5, 5)) << "bounds set by hand are kept";
+}
+
 }  // namespace engine
