@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "engine/content/Resources.h"
-#include "engine/desktop/GlWindow.h"
+#include "engine/platform/sdl/GlWindow.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/GlBackend.h"
 #include "engine/graphics/Light.h"

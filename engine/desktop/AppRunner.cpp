@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "engine/core/Log.h"
-#include "engine/desktop/DesktopPlatform.h"
+#include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/desktop/FramePacer.h"
-#include "engine/desktop/GlWindow.h"
+#include "engine/platform/sdl/GlWindow.h"
 #include "engine/desktop/Inspector.h"
 #include "engine/desktop/PngFile.h"
 #include "engine/graphics/GlBackend.h"
@@ -178,8 +178,8 @@ int AppRunner::RunWindow(const Setup& setup) {
     }
     // The loop paces frames itself to the engine's target frame rate.
     window.SetSwapInterval(0);
-    auto platform = std::make_unique<DesktopPlatform>(window, options_.dataDir);
-    DesktopPlatform& desktop = *platform;
+    auto platform = std::make_unique<SdlPlatform>(window, options_.dataDir);
+    SdlPlatform& desktop = *platform;
     std::unique_ptr<Engine> engine = MakeEngine(std::move(platform));
     auto backend = std::make_unique<GlBackend>();
     if (backend->failed()) return 1;

@@ -16,7 +16,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/desktop/GlWindow.h"
+#include "engine/platform/sdl/GlWindow.h"
 #include "engine/desktop/InspectorArchive.h"
 #include "engine/graphics/RenderSystem.h"
 

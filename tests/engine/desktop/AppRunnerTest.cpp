@@ -5,7 +5,7 @@
 #include <fstream>
 #include <optional>
 
-#include "VirtualDisplay.h"
+#include "tests/support/engine/VirtualDisplay.h"
 #include "engine/desktop/AppRunner.h"
 #include "engine/graphics/Camera.h"
 #include "engine/testing/TempDirectory.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "VirtualDisplay.h"
+#include "tests/support/engine/VirtualDisplay.h"
 #include "engine/content/Resources.h"
 #include "engine/desktop/PngFile.h"
 #include "engine/graphics/Camera.h"

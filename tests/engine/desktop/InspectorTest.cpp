@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <imgui.h>
 
-#include "VirtualDisplay.h"
+#include "tests/support/engine/VirtualDisplay.h"
 #include "engine/content/DesignerCommands.h"
 #include "engine/content/Resources.h"
 #include "engine/desktop/Inspector.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "VirtualDisplay.h"
+#include "tests/support/engine/VirtualDisplay.h"
 #include "engine/desktop/AppRunner.h"
 #include "engine/desktop/PngFile.h"
 #include "engine/graphics/Camera.h"

@@ -1,7 +1,7 @@
 // The screen-space UI as drawn by the GL backend: fill amounts, and texts from the font atlas.
 #include <gtest/gtest.h>
 
-#include "VirtualDisplay.h"
+#include "tests/support/engine/VirtualDisplay.h"
 #include "engine/content/Resources.h"
 #include "engine/desktop/PngFile.h"
 #include "engine/graphics/Camera.h"

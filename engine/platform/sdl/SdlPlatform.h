@@ -1,4 +1,4 @@
-// DesktopPlatform: the Platform of the desktop window (SDL2).
+// SdlPlatform: the Platform of an SDL2 window (the desktop program's; a browser platform would sit beside it).
 //
 // The app loop calls Pump() once per frame before Engine::Tick; Pump reads SDL's events,
 // gives each to an optional filter first (the inspector takes the ones aimed at it) and turns
@@ -20,11 +20,11 @@ namespace engine {
 
 class GlWindow;
 
-class DesktopPlatform final : public Platform {
+class SdlPlatform final : public Platform {
 public:
     using EventFilter = std::function<bool(const SDL_Event&)>;
 
-    DesktopPlatform(GlWindow& window, std::string dataDirectory);
+    SdlPlatform(GlWindow& window, std::string dataDirectory);
 
     double RealTime() const override;
     void PollEvents(std::vector<InputEvent>& out) override;

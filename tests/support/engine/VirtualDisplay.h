@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "engine/desktop/GlWindow.h"
+#include "engine/platform/sdl/GlWindow.h"
 
 namespace engine::testing {
 

@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
-#include "VirtualDisplay.h"
-#include "engine/desktop/DesktopPlatform.h"
+#include "tests/support/engine/VirtualDisplay.h"
+#include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/input/Input.h"
 
 namespace engine {
@@ -39,19 +39,19 @@ SDL_Event Window(Uint8 event) {
     return e;
 }
 
-class DesktopPlatformTest : public ::testing::Test {
+class SdlPlatformTest : public ::testing::Test {
 protected:
     GlWindow window;
-    std::vector<InputEvent> Drain(DesktopPlatform& p) {
+    std::vector<InputEvent> Drain(SdlPlatform& p) {
         std::vector<InputEvent> out;
         p.PollEvents(out);
         return out;
     }
 };
 
-TEST_F(DesktopPlatformTest, MouseAndFirstFingerAreThePointerInPixelsFromTheBottomLeft) {
+TEST_F(SdlPlatformTest, MouseAndFirstFingerAreThePointerInPixelsFromTheBottomLeft) {
     REQUIRE_GL_WINDOW(window, glm::ivec2(100, 200));
-    DesktopPlatform p(window, "/tmp");
+    SdlPlatform p(window, "/tmp");
     ASSERT_EQ(p.ScreenSize(), glm::ivec2(100, 200));
     p.Translate(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
     p.Translate(Mouse(SDL_MOUSEMOTION, 30, 40));
@@ -81,9 +81,9 @@ TEST_F(DesktopPlatformTest, MouseAndFirstFingerAreThePointerInPixelsFromTheBotto
     EXPECT_EQ(events[2].kind, InputEvent::Kind::PointerUp);
 }
 
-TEST_F(DesktopPlatformTest, MinimisingOrLosingFocusPausesAndReleasesAHeldPointer) {
+TEST_F(SdlPlatformTest, MinimisingOrLosingFocusPausesAndReleasesAHeldPointer) {
     REQUIRE_GL_WINDOW(window, glm::ivec2(100, 200));
-    DesktopPlatform p(window, "/tmp");
+    SdlPlatform p(window, "/tmp");
     p.Translate(Mouse(SDL_MOUSEBUTTONDOWN, 10, 20));
     p.Translate(Window(SDL_WINDOWEVENT_MINIMIZED));
     EXPECT_TRUE(p.paused());
@@ -104,7 +104,7 @@ TEST_F(DesktopPlatformTest, MinimisingOrLosingFocusPausesAndReleasesAHeldPointer
     EXPECT_TRUE(Drain(p).empty());
 }
 
-TEST_F(DesktopPlatformTest, KeysBecomeEngineKeyCodes) {
+TEST_F(SdlPlatformTest, KeysBecomeEngineKeyCodes) {
     EXPECT_EQ(EngineKeyFromSdl(SDLK_F1), Key::F1);
     EXPECT_EQ(EngineKeyFromSdl(SDLK_LEFT), Key::Left);
     EXPECT_EQ(EngineKeyFromSdl(SDLK_a), 'a');

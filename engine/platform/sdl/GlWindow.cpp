@@ -1,4 +1,4 @@
-#include "engine/desktop/GlWindow.h"
+#include "engine/platform/sdl/GlWindow.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

@@ -1,8 +1,8 @@
-#include "engine/desktop/DesktopPlatform.h"
+#include "engine/platform/sdl/SdlPlatform.h"
 
 #include <SDL.h>
 
-#include "engine/desktop/GlWindow.h"
+#include "engine/platform/sdl/GlWindow.h"
 #include "engine/input/Input.h"
 
 namespace engine {
@@ -22,7 +22,7 @@ int EngineKeyFromSdl(int32_t key) {
     return 0;
 }
 
-DesktopPlatform::DesktopPlatform(GlWindow& window, std::string dataDirectory)
+SdlPlatform::SdlPlatform(GlWindow& window, std::string dataDirectory)
     : window_(window), dataDirectory_(std::move(dataDirectory)) {
     startCounter_ = SDL_GetPerformanceCounter();
     counterPeriod_ = 1.0 / static_cast<double>(SDL_GetPerformanceFrequency());
@@ -31,25 +31,25 @@ DesktopPlatform::DesktopPlatform(GlWindow& window, std::string dataDirectory)
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 }
 
-double DesktopPlatform::RealTime() const {
+double SdlPlatform::RealTime() const {
     return static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) * counterPeriod_;
 }
 
-void DesktopPlatform::PollEvents(std::vector<InputEvent>& out) {
+void SdlPlatform::PollEvents(std::vector<InputEvent>& out) {
     out.insert(out.end(), queued_.begin(), queued_.end());
     queued_.clear();
 }
 
-glm::ivec2 DesktopPlatform::ScreenSize() const { return window_.drawableSize(); }
+glm::ivec2 SdlPlatform::ScreenSize() const { return window_.drawableSize(); }
 
-glm::vec2 DesktopPlatform::ToPixels(float x, float y) const {
+glm::vec2 SdlPlatform::ToPixels(float x, float y) const {
     glm::vec2 points = window_.windowSize();
     glm::vec2 pixels = window_.drawableSize();
     glm::vec2 scale = points.x > 0 && points.y > 0 ? pixels / points : glm::vec2(1.f);
     return {x * scale.x, pixels.y - y * scale.y};
 }
 
-void DesktopPlatform::Pump(const EventFilter& filter) {
+void SdlPlatform::Pump(const EventFilter& filter) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (filter && filter(e)) continue;
@@ -57,12 +57,12 @@ void DesktopPlatform::Pump(const EventFilter& filter) {
     }
 }
 
-void DesktopPlatform::UpdatePause(bool wasPaused) {
+void SdlPlatform::UpdatePause(bool wasPaused) {
     if (paused() == wasPaused) return;
     queued_.push_back({paused() ? InputEvent::Kind::Pause : InputEvent::Kind::Resume});
 }
 
-void DesktopPlatform::Translate(const SDL_Event& e) {
+void SdlPlatform::Translate(const SDL_Event& e) {
     using Kind = InputEvent::Kind;
     const bool wasPaused = paused();
     switch (e.type) {
