@@ -27,7 +27,7 @@ endfunction()
 # would drop those files. Link every engine library (and the game) whole into <target>.
 function(stampede_link_whole target)
   get_target_property(libs engine INTERFACE_LINK_LIBRARIES)
-  list(APPEND libs engine_core game)
+  list(APPEND libs engine_core game publisher stampede_app)
   foreach(lib ${libs})
     if(TARGET ${lib})
       set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)

@@ -13,8 +13,8 @@
 #include "DemoScene.h"
 #include "engine/desktop/AppRunner.h"
 #include "game/flow/GameSession.h"
-#include "game/sdk/SdkApp.h"
-#include "game/sdk/remoteconfig/DesktopServices.h"
+#include "apps/app/SdkApp.h"
+#include "apps/app/DesktopServices.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInfo.h"
 #include "game/progress/DataController.h"
-#include "game/sdk/Zephkit.h"
-#include "game/sdk/bridge/NativeValue.h"
-#include "game/sdk/remoteconfig/FirebaseRemoteConfig.h"
+#include "publisher/facade/Zephkit.h"
+#include "publisher/bridge/NativeValue.h"
+#include "publisher/remoteconfig/FirebaseRemoteConfig.h"
 #include "game/util/WholeNumber.h"
 
 using Vexolin::HyperCasual::FirebaseRemoteConfig;

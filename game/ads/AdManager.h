@@ -16,7 +16,7 @@
 #include "engine/core/Component.h"
 #include "engine/routine/Routine.h"
 #include "game/flow/SceneName.h"
-#include "game/sdk/IRewardedVideoReceiver.h"
+#include "publisher/common/IRewardedVideoReceiver.h"
 #include "game/util/SingleInstance.h"
 
 class AdManager : public engine::Component,

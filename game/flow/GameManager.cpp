@@ -24,7 +24,7 @@
 #include "game/player/PlayerInfo.h"
 #include "game/progress/DataController.h"
 #include "game/stage/BlockBottomInfo.h"
-#include "game/sdk/Zephkit.h"
+#include "publisher/facade/Zephkit.h"
 #include "game/stage/StageManager.h"
 #include "game/ui/AfterRewardScreen.h"
 #include "game/ui/UIManager.h"

@@ -21,7 +21,7 @@
 #include "engine/engine.h"
 #include "engine/net/HttpClient.h"
 #include "engine/testing/World.h"
-#include "tests/engine/net/LocalHttpServer.h"
+#include "tests/support/engine/LocalHttpServer.h"
 #include "engine/testing/TempDirectory.h"
 
 using namespace engine;

@@ -11,7 +11,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInfo.h"
 #include "game/progress/DataController.h"
-#include "game/sdk/remoteconfig/FirebaseRemoteConfig.h"
+#include "publisher/remoteconfig/FirebaseRemoteConfig.h"
 
 using engine::testing::World;
 using Vexolin::HyperCasual::FirebaseRemoteConfig;

@@ -5,11 +5,11 @@
 #include <gmock/gmock.h>
 
 #include "engine/testing/World.h"
-#include "game/sdk/SdkEnvironment.h"
-#include "game/sdk/bridge/AnalyticsSink.h"
-#include "game/sdk/bridge/NativeBridge.h"
-#include "game/sdk/bridge/NativeClassNames.h"
-#include "game/sdk/core/ConsentService.h"
+#include "publisher/environment/SdkEnvironment.h"
+#include "publisher/bridge/AnalyticsSink.h"
+#include "publisher/bridge/NativeBridge.h"
+#include "publisher/bridge/NativeClassNames.h"
+#include "publisher/core/ConsentService.h"
 
 namespace sdktest {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/World.h"
-#include "game/sdk/ClassState.h"
+#include "publisher/common/ClassState.h"
 
 namespace sdktest {
 namespace {

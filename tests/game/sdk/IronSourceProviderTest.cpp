@@ -2,11 +2,11 @@
 // segment, interstitial capping and the one request in flight, banners, impressions, consent.
 #include <gmock/gmock.h>
 
-#include "SdkFixture.h"
-#include "game/sdk/IRewardedVideoReceiver.h"
-#include "game/sdk/bridge/NativeClassNames.h"
-#include "game/sdk/impression/AdImpressionTracker.h"
-#include "game/sdk/ironsource/IronSourceProvider.h"
+#include "tests/support/publisher/SdkFixture.h"
+#include "publisher/common/IRewardedVideoReceiver.h"
+#include "publisher/bridge/NativeClassNames.h"
+#include "publisher/impression/AdImpressionTracker.h"
+#include "publisher/providers/IronSourceProvider.h"
 
 namespace sdktest {
 namespace {

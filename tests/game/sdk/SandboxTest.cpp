@@ -6,12 +6,12 @@
 #include <limits>
 
 #include "engine/testing/World.h"
-#include "game/sdk/IRewardedVideoReceiver.h"
-#include "game/sdk/SdkEnvironment.h"
-#include "game/sdk/Zephkit.h"
-#include "game/sdk/mechanisms/BannerMechanism.h"
-#include "game/sdk/sandbox/SandboxAdNetwork.h"
-#include "game/sdk/sandbox/SandboxCrossPromoService.h"
+#include "publisher/common/IRewardedVideoReceiver.h"
+#include "publisher/environment/SdkEnvironment.h"
+#include "publisher/facade/Zephkit.h"
+#include "publisher/mechanisms/BannerMechanism.h"
+#include "publisher/standins/SandboxAdNetwork.h"
+#include "publisher/standins/SandboxCrossPromoService.h"
 
 namespace sdktest {
 namespace {

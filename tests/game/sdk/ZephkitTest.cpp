@@ -2,18 +2,18 @@
 // parameter lookups and the analytics bridge.
 #include <gmock/gmock.h>
 
-#include "SdkFixture.h"
-#include "game/sdk/attribution/AppsFlyerProvider.h"
-#include "game/sdk/bridge/NativeClassNames.h"
-#include "game/sdk/core/HuaweiAdsProvider.h"
-#include "game/sdk/ironsource/IronSourceProvider.h"
-#include "game/sdk/mechanisms/BannerMechanism.h"
-#include "game/sdk/mechanisms/InterstitialMechanism.h"
-#include "game/sdk/mechanisms/RewardedMechanism.h"
-#include "game/sdk/mopub/MoPubProvider.h"
-#include "game/sdk/remoteconfig/FirebaseManager.h"
-#include "game/sdk/remoteconfig/FirebaseRemoteConfig.h"
-#include "game/sdk/LocalConfiguration.h"
+#include "tests/support/publisher/SdkFixture.h"
+#include "publisher/attribution/AppsFlyerProvider.h"
+#include "publisher/bridge/NativeClassNames.h"
+#include "publisher/providers/HuaweiAdsProvider.h"
+#include "publisher/providers/IronSourceProvider.h"
+#include "publisher/mechanisms/BannerMechanism.h"
+#include "publisher/mechanisms/InterstitialMechanism.h"
+#include "publisher/mechanisms/RewardedMechanism.h"
+#include "publisher/providers/MoPubProvider.h"
+#include "publisher/remoteconfig/FirebaseManager.h"
+#include "publisher/remoteconfig/FirebaseRemoteConfig.h"
+#include "publisher/common/LocalConfiguration.h"
 
 namespace sdktest {
 namespace {

@@ -5,12 +5,12 @@
 
 #include "engine/engine.h"
 #include "engine/testing/World.h"
-#include "game/sdk/SdkEnvironment.h"
-#include "game/sdk/Zephkit.h"
-#include "game/sdk/attribution/AppsFlyerProvider.h"
-#include "game/sdk/attribution/AttributionEnvironment.h"
-#include "game/sdk/remoteconfig/FirebaseManager.h"
-#include "tests/game/sdk_services/ServicesFixture.h"
+#include "publisher/environment/SdkEnvironment.h"
+#include "publisher/facade/Zephkit.h"
+#include "publisher/attribution/AppsFlyerProvider.h"
+#include "publisher/environment/AttributionEnvironment.h"
+#include "publisher/remoteconfig/FirebaseManager.h"
+#include "tests/support/publisher/ServicesFixture.h"
 
 using namespace Vexolin::HyperCasual;
 using Answer = SandboxAttributionSettings::Answer;

@@ -9,12 +9,12 @@
 
 #include "engine/engine.h"
 #include "engine/testing/World.h"
-#include "game/sdk/IAdsProvider.h"
-#include "game/sdk/SdkEnvironment.h"
-#include "game/sdk/ironsource/IronSourceProvider.h"
-#include "game/sdk/mopub/MoPubEnvironment.h"
-#include "game/sdk/mopub/MoPubProvider.h"
-#include "game/sdk/sandbox/SandboxAdNetwork.h"
+#include "publisher/common/IAdsProvider.h"
+#include "publisher/environment/SdkEnvironment.h"
+#include "publisher/providers/IronSourceProvider.h"
+#include "publisher/environment/MoPubEnvironment.h"
+#include "publisher/providers/MoPubProvider.h"
+#include "publisher/standins/SandboxAdNetwork.h"
 
 using namespace Vexolin::HyperCasual;
 using engine::Delegate;

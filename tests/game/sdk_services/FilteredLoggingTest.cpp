@@ -7,10 +7,10 @@
 
 #include "engine/engine.h"
 #include "engine/testing/World.h"
-#include "game/sdk/logging/CallerName.h"
-#include "game/sdk/logging/ConsoleOutput.h"
-#include "game/sdk/logging/Log.h"
-#include "game/sdk/logging/LoggerOutputConfig.h"
+#include "publisher/logging/CallerName.h"
+#include "publisher/logging/ConsoleOutput.h"
+#include "publisher/logging/Log.h"
+#include "publisher/logging/LoggerOutputConfig.h"
 
 using namespace Ostrivel::FilteredLogger;
 using Ostrivel::Log;

@@ -11,9 +11,9 @@
 
 #include "engine/engine.h"
 #include "engine/testing/World.h"
-#include "game/sdk/SdkEnvironment.h"
-#include "game/sdk/impression/AdImpressionTracker.h"
-#include "tests/game/sdk_services/ServicesFixture.h"
+#include "publisher/environment/SdkEnvironment.h"
+#include "publisher/impression/AdImpressionTracker.h"
+#include "tests/support/publisher/ServicesFixture.h"
 
 using namespace Vexolin::HyperCasual;
 using engine::testing::World;

@@ -8,11 +8,11 @@
 
 #include "engine/engine.h"
 #include "engine/testing/World.h"
-#include "game/sdk/SdkEnvironment.h"
-#include "game/sdk/Zephkit.h"
-#include "game/sdk/attribution/AttributionEnvironment.h"
-#include "game/sdk/impression/AdImpressionTracker.h"
-#include "tests/game/sdk_services/ServicesFixture.h"
+#include "publisher/environment/SdkEnvironment.h"
+#include "publisher/facade/Zephkit.h"
+#include "publisher/environment/AttributionEnvironment.h"
+#include "publisher/impression/AdImpressionTracker.h"
+#include "tests/support/publisher/ServicesFixture.h"
 
 using namespace Vexolin::HyperCasual;
 using engine::testing::World;

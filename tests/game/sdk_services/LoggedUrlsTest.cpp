@@ -4,12 +4,12 @@
 
 #include "engine/engine.h"
 #include "engine/testing/World.h"
-#include "game/sdk/SdkEnvironment.h"
-#include "game/sdk/attribution/AppsFlyerProvider.h"
-#include "game/sdk/impression/AdImpressionTracker.h"
-#include "game/sdk/remoteconfig/DesktopRemoteConfig.h"
-#include "game/sdk/remoteconfig/FirebaseRemoteConfig.h"
-#include "tests/game/sdk_services/ServicesFixture.h"
+#include "publisher/environment/SdkEnvironment.h"
+#include "publisher/attribution/AppsFlyerProvider.h"
+#include "publisher/impression/AdImpressionTracker.h"
+#include "publisher/standins/DesktopRemoteConfig.h"
+#include "publisher/remoteconfig/FirebaseRemoteConfig.h"
+#include "tests/support/publisher/ServicesFixture.h"
 
 using namespace Vexolin::HyperCasual;
 using engine::Delegate;

@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/World.h"
-#include "game/sdk/SdkApp.h"
-#include "game/sdk/SdkEnvironment.h"
-#include "game/sdk/attribution/AttributionEnvironment.h"
-#include "game/sdk/mopub/MoPubEnvironment.h"
-#include "game/sdk/remoteconfig/DesktopRemoteConfig.h"
-#include "game/sdk/remoteconfig/FirebaseRemoteConfig.h"
-#include "game/sdk/sandbox/SandboxAdNetwork.h"
-#include "game/sdk/sandbox/SandboxCrossPromoService.h"
+#include "apps/app/SdkApp.h"
+#include "publisher/environment/SdkEnvironment.h"
+#include "publisher/environment/AttributionEnvironment.h"
+#include "publisher/environment/MoPubEnvironment.h"
+#include "publisher/standins/DesktopRemoteConfig.h"
+#include "publisher/remoteconfig/FirebaseRemoteConfig.h"
+#include "publisher/standins/SandboxAdNetwork.h"
+#include "publisher/standins/SandboxCrossPromoService.h"
 
 using namespace Vexolin::HyperCasual;
 using engine::LogLevel;

@@ -1,0 +1,48 @@
+#include "publisher/bridge/NativeObject.h"
+
+#include <algorithm>
+
+#include "engine/core/Log.h"
+
+namespace Vexolin::HyperCasual {
+
+ScriptedNativeObject& ScriptedNativeObject::Method(const std::string& name, MethodHandler handler) {
+    methods_[name] = std::move(handler);
+    return *this;
+}
+
+ScriptedNativeObject& ScriptedNativeObject::Field(const std::string& name, NativeValue value) {
+    fields_[name] = [value] { return value; };
+    return *this;
+}
+
+ScriptedNativeObject& ScriptedNativeObject::FieldGetter(const std::string& name, FieldHandler handler) {
+    fields_[name] = std::move(handler);
+    return *this;
+}
+
+NativeValue ScriptedNativeObject::Call(const std::string& method, const NativeArgs& args) {
+    calls_.push_back({method, args});
+    auto it = methods_.find(method);
+    if (it == methods_.end()) {
+        engine::Log::Warning("NativeBridge :: ", className_, " has no method ", method);
+        return {};
+    }
+    return it->second(args);
+}
+
+NativeValue ScriptedNativeObject::Get(const std::string& field) {
+    auto it = fields_.find(field);
+    if (it == fields_.end()) {
+        engine::Log::Warning("NativeBridge :: ", className_, " has no field ", field);
+        return {};
+    }
+    return it->second();
+}
+
+size_t ScriptedNativeObject::CallCount(const std::string& method) const {
+    return static_cast<size_t>(
+        std::count_if(calls_.begin(), calls_.end(), [&](const CallRecord& c) { return c.method == method; }));
+}
+
+}  // namespace Vexolin::HyperCasual

@@ -1,0 +1,546 @@
+#include "publisher/facade/Zephkit.h"
+
+#include "publisher/analytics/AnalyticsTracker.h"
+#include "publisher/common/ClassState.h"
+#include "publisher/common/LocalConfiguration.h"
+#include "publisher/environment/SdkEnvironment.h"
+#include "publisher/common/TextNumbers.h"
+#include "publisher/attribution/AppsFlyerProvider.h"
+#include "publisher/bridge/NativeClassNames.h"
+#include "publisher/providers/HuaweiAdsProvider.h"
+#include "publisher/providers/IronSourceProvider.h"
+#include "publisher/mechanisms/BannerMechanism.h"
+#include "publisher/mechanisms/InterstitialMechanism.h"
+#include "publisher/mechanisms/RewardedMechanism.h"
+#include "publisher/providers/MoPubProvider.h"
+#include "publisher/remoteconfig/FirebaseManager.h"
+#include "publisher/remoteconfig/FirebaseRemoteConfig.h"
+
+// [SECTION] Class-wide state
+// [SECTION] Start
+// [SECTION] Provider check
+// [SECTION] Ads start
+// [SECTION] Event relays
+// [SECTION] Operations
+
+namespace Vexolin::HyperCasual {
+
+using engine::Delegate;
+using Ostrivel::ConsentStatus;
+using Ostrivel::ConsentType;
+
+// ---- [SECTION] Class-wide state ---------------------------------------------------------------
+
+namespace {
+
+struct ZephkitStatics {
+    engine::Ref<Zephkit> instance;
+    bool wasDestroyed = false;
+    bool initializationComplete = false;
+    bool hmsKnown = false;
+    bool hmsOnly = false;
+    engine::Event<> videoSuccess, videoFail, videoCancel, videoDisplay, videoClick;
+    engine::Event<> interstitialClose, interstitialDisplay, interstitialClick, interstitialFail;
+    engine::Event<> bannerDisplay, initializationStart, backFromBackground, fbInitComplete;
+};
+
+ZephkitStatics& Statics() { return ClassState<ZephkitStatics>(); }
+
+}  // namespace
+
+Zephkit* Zephkit::instance() { return Statics().instance.Get(); }
+bool Zephkit::wasDestroyed() { return Statics().wasDestroyed; }
+bool Zephkit::InitializationComplete() { return Statics().initializationComplete; }
+
+Zephkit* Zephkit::Instance() {
+    if (Statics().wasDestroyed) return nullptr;
+    if (!instance()) StartZephkit();
+    return instance();
+}
+
+engine::Event<>& Zephkit::VideoSuccessEvent() { return Statics().videoSuccess; }
+engine::Event<>& Zephkit::VideoFailEvent() { return Statics().videoFail; }
+engine::Event<>& Zephkit::VideoCancelEvent() { return Statics().videoCancel; }
+engine::Event<>& Zephkit::VideoDisplayEvent() { return Statics().videoDisplay; }
+engine::Event<>& Zephkit::VideoClickEvent() { return Statics().videoClick; }
+engine::Event<>& Zephkit::InterstitialCloseEvent() { return Statics().interstitialClose; }
+engine::Event<>& Zephkit::InterstitialDisplayEvent() { return Statics().interstitialDisplay; }
+engine::Event<>& Zephkit::InterstitialClickEvent() { return Statics().interstitialClick; }
+engine::Event<>& Zephkit::InterstitialFailEvent() { return Statics().interstitialFail; }
+engine::Event<>& Zephkit::BannerDisplayEvent() { return Statics().bannerDisplay; }
+engine::Event<>& Zephkit::InitializationStartEvent() { return Statics().initializationStart; }
+engine::Event<>& Zephkit::BackFromBackgroundEvent() { return Statics().backFromBackground; }
+engine::Event<>& Zephkit::FbInitComplete() { return Statics().fbInitComplete; }
+
+Zephkit::Zephkit() = default;
+Zephkit::~Zephkit() = default;
+
+// ---- [SECTION] Start --------------------------------------------------------------------------
+
+void Zephkit::StartZephkit() {
+    if (!engine::Engine::HasCurrent()) return;
+    ZephkitStatics& s = Statics();
+    if (s.wasDestroyed || s.instance) return;
+    SdkEnvironment::Get();  // the environment's frame step is in place before the first frame
+    engine::GameObject* object = engine::Engine::Current().scene().CreateGameObject(kObjectName);
+    object->SetDontDestroyOnLoad(true);
+    Zephkit* z = object->AddComponent<Zephkit>();
+    s.instance = z;
+    z->Begin();
+}
+
+template <class T>
+T* Zephkit::AddChild(const char* name) {
+    engine::GameObject* child = scene().CreateGameObject(name, gameObject());
+    return child->AddComponent<T>();
+}
+
+void Zephkit::Begin() {
+    SdkEnvironment& env = SdkEnvironment::Get();
+    configuration = LocalConfiguration::Load(env.localConfigurationPath);
+
+    env.core().CreateConversionReporter(ToUpperAscii(GetLocalParameter("HC_MidCore")) == "TRUE"
+                                            ? Ostrivel::ConversionReporter::Variant::MidCore
+                                            : Ostrivel::ConversionReporter::Variant::Standard);
+
+    InterstitialMechanism* im = AddChild<InterstitialMechanism>(InterstitialMechanism::kObjectName);
+    interstitialMechanism = im;
+    im->Initialize();
+    RewardedMechanism* rm = AddChild<RewardedMechanism>(RewardedMechanism::kObjectName);
+    rewardedMechanism = rm;
+    rm->Initialize();
+    // Wired now rather than when the provider comes: a cross-promotion ad may be shown before
+    // that, and its close must still bring the banner back.
+    WireMechanismEvents();
+
+    AddChild<FirebaseManager>(FirebaseManager::kObjectName);
+    env.bridge().CallStatic(kAnalyticsClass, "getAppInstanceId",
+                            {std::string(FirebaseManager::kObjectName), std::string("AppInstanceIdReceived")});
+
+    auto& store = engine::Engine::Current().store();
+    if (store.GetInt(kFirstSessionKey, 1) == 1) {
+        isFirstSession = true;
+        store.SetInt(kFirstSessionKey, 0);
+    }
+    if (store.GetInt(kNoAdsKey, 0) == 1) noAds = true;
+
+    env.consent().ConsentStatusChanged += Delegate<void()>(this, &Zephkit::OnConsentStatusChanged);
+    consentSubscribed_ = true;
+
+    env.core().StartWhitelistCheck(env.device());
+    env.core().StartRegionCheck(env.device());
+
+    analyticsTracker = std::make_unique<AnalyticsTracker>();
+
+    CheckAndInitProviders();
+
+    env.core().InitializationSucceeded += Delegate<void()>(this, &Zephkit::OnPublisherCoreInitialized);
+    env.core().AboutToDeinitialize += Delegate<void()>(this, &Zephkit::OnPublisherCoreDeinitializing);
+    env.core().Initialize();
+}
+
+void Zephkit::OnPublisherCoreInitialized() {
+    // Subscribed again, never twice: each consent change runs the check once.
+    Ostrivel::ConsentService& consent = SdkEnvironment::Get().consent();
+    consent.ConsentStatusChanged -= Delegate<void()>(this, &Zephkit::OnConsentStatusChanged);
+    consent.ConsentStatusChanged += Delegate<void()>(this, &Zephkit::OnConsentStatusChanged);
+    consentSubscribed_ = true;
+}
+
+void Zephkit::OnPublisherCoreDeinitializing() {
+    SdkEnvironment::Get().consent().ConsentStatusChanged -= Delegate<void()>(this, &Zephkit::OnConsentStatusChanged);
+    consentSubscribed_ = false;
+}
+
+void Zephkit::OnConsentStatusChanged() { CheckAndInitProviders(); }
+
+void Zephkit::OnFbInitComplete() {
+    FbInitComplete().Invoke();
+    CheckAndInitProviders();
+}
+
+void Zephkit::DisableAds(bool pernament) {
+    noAds = true;
+    if (pernament) engine::Engine::Current().store().SetInt(kNoAdsKey, 1);
+}
+
+void Zephkit::Update() {
+    const bool paused = engine::Engine::Current().paused();
+    if (paused == isPaused) return;
+    const bool comingBack = isPaused && !paused;
+    isPaused = paused;
+    if (comingBack) BackFromBackgroundEvent().Invoke();
+}
+
+void Zephkit::OnDestroy() {
+    ZephkitStatics& s = Statics();
+    s.wasDestroyed = true;
+    if (s.instance == this) s.instance.Reset();
+    if (SdkEnvironment* env = SdkEnvironment::Find()) {
+        env->consent().ConsentStatusChanged -= Delegate<void()>(this, &Zephkit::OnConsentStatusChanged);
+        env->core().InitializationSucceeded -= Delegate<void()>(this, &Zephkit::OnPublisherCoreInitialized);
+        env->core().AboutToDeinitialize -= Delegate<void()>(this, &Zephkit::OnPublisherCoreDeinitializing);
+    }
+    FirebaseRemoteConfig::FirebaseRemoteConfigInitializedSuccessfulEvent() -=
+        Delegate<void()>(this, &Zephkit::OnRemoteConfigInitialized);
+    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent() -= Delegate<void()>(this, &Zephkit::WaitForFetchConfig);
+    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent() -= Delegate<void()>(this, &Zephkit::WaitForFetchConfig);
+    if (AppsFlyerProvider* af = appsFlyer.Get()) af->ReceivedConversionData -= Delegate<void()>(this, &Zephkit::InitAds);
+    UnwireEvents();
+}
+
+// ---- [SECTION] Provider check -----------------------------------------------------------------
+
+void Zephkit::CheckAndInitProviders() {
+    SdkEnvironment& env = SdkEnvironment::Get();
+    const ConsentStatus analytics = env.consent().GetConsentStatus(ConsentType::Analytics);
+
+    // 1. Attribution, once the analytics consent is decided.
+    if (Ostrivel::IsDecided(analytics) && !appsFlyer) {
+        AppsFlyerProvider* af = AddChild<AppsFlyerProvider>(AppsFlyerProvider::kObjectName);
+        appsFlyer = af;
+        af->hasGdprConsent = analytics == ConsentStatus::Granted;
+        af->Initialize(GetLocalParameter("AppsFlyer_appId"), GetLocalParameter("AppsFlyer_devKey"));
+    }
+
+    // 2. The banner mechanism.
+    if (!scene().Find(BannerMechanism::kObjectName)) {
+        BannerMechanism* bm = AddChild<BannerMechanism>(BannerMechanism::kObjectName);
+        bm->BannerShown += Delegate<void()>(this, &Zephkit::OnBannerMechanismShown);
+        if (adsProvider) bm->SetAdsProvider(adsProvider);
+    }
+
+    // 3. The analytics consent reaches analytics and the crash reporter; the remote
+    //    configuration starts.
+    if (!fConsent && Ostrivel::IsDecided(analytics)) {
+        const bool granted = analytics == ConsentStatus::Granted;
+        env.bridge().CallStatic(kAnalyticsClass, "setConsent", {granted});
+        env.core().SetCrashReporterDataCollection(granted);
+        StartRemoteConfiguration();
+        fConsent = true;
+    }
+
+    // 4. The ads, once attribution exists.
+    if (!adsInitialized && appsFlyer && !waitingForFetch_) {
+        if (GetLocalParameter("initialize_after_remote_config") == "TRUE" && !FirebaseRemoteConfig::FirebaseConfigFetched()) {
+            waitingForFetch_ = true;
+            FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent() +=
+                Delegate<void()>(this, &Zephkit::WaitForFetchConfig);
+            FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent() += Delegate<void()>(this, &Zephkit::WaitForFetchConfig);
+        } else {
+            StartRoutine(WaitBeforeInitAdsProvider());
+        }
+    }
+
+    // 5. The Facebook SDK's start.
+    FacebookSdk& fb = env.facebook();
+    if (!isFbInitStarted && !fb.IsInitialized()) {
+        isFbInitStarted = true;
+        engine::Ref<Zephkit> self(this);
+        fb.Init(GetLocalParameter("Facebook_appId"), [self] {
+            if (Zephkit* z = self.Get()) z->OnFbInitComplete();
+        });
+    }
+
+    // 6. Facebook's data-processing options and advertiser tracking.
+    if (fb.IsInitialized()) {
+        if (!isFbCcpaSet && analytics == ConsentStatus::Granted) {
+            fb.SetDataProcessingOptions({});
+            isFbCcpaSet = true;
+        }
+        const ConsentStatus advertising = env.consent().GetConsentStatus(ConsentType::AdvertisingIdentifier);
+        if (advertising == ConsentStatus::Granted) fb.SetAdvertiserTrackingEnabled(true);
+        else if (advertising == ConsentStatus::Denied) fb.SetAdvertiserTrackingEnabled(false);
+    }
+
+    // 7. Every run.
+    if (analyticsTracker) analyticsTracker->TrackNoTablet();
+}
+
+void Zephkit::StartRemoteConfiguration() {
+    if (remoteConfigStarted_) return;
+    remoteConfigStarted_ = true;
+    float delay = 0;
+    const std::string text = GetLocalParameter("delay_for_remote_config");
+    if (!text.empty() && TryParseFloat(text, delay) && delay > 0) {
+        StartRoutine(DelayedRemoteConfiguration(delay));
+        return;
+    }
+    CreateRemoteConfiguration();
+}
+
+engine::Routine Zephkit::DelayedRemoteConfiguration(float seconds) {
+    co_await engine::WaitForSecondsRealtime(seconds);
+    CreateRemoteConfiguration();
+}
+
+void Zephkit::CreateRemoteConfiguration() {
+    if (FirebaseRemoteConfig::FirebaseConfigInitialized()) return;
+    AddChild<FirebaseRemoteConfig>(FirebaseRemoteConfig::kObjectName);
+    BackFromBackgroundEvent() -= Delegate<void()>(&Zephkit::FetchOnResume);
+    BackFromBackgroundEvent() += Delegate<void()>(&Zephkit::FetchOnResume);
+    // Subscribed before Initialize: a native side that answers at once must not be missed.
+    FirebaseRemoteConfig::FirebaseRemoteConfigInitializedSuccessfulEvent() +=
+        Delegate<void()>(this, &Zephkit::OnRemoteConfigInitialized);
+    FirebaseRemoteConfig::Initialize();
+}
+
+void Zephkit::OnRemoteConfigInitialized() { FirebaseRemoteConfig::FetchFirebaseRemoteConfig(); }
+
+void Zephkit::FetchOnResume() { FirebaseRemoteConfig::FetchFirebaseRemoteConfig(); }
+
+void Zephkit::WaitForFetchConfig() {
+    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent() -= Delegate<void()>(this, &Zephkit::WaitForFetchConfig);
+    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent() -= Delegate<void()>(this, &Zephkit::WaitForFetchConfig);
+    waitingForFetch_ = false;
+    if (!adsInitialized) StartRoutine(WaitBeforeInitAdsProvider());
+}
+
+// ---- [SECTION] Ads start ----------------------------------------------------------------------
+
+engine::Routine Zephkit::WaitBeforeInitAdsProvider() {
+    adsInitialized = true;
+    co_await engine::WaitForEndOfFrame{};
+
+    if (isFirstSession && GetLocalParameter("wait_for_deeplink") == "TRUE") {
+        float seconds = 6.f;
+        const std::string text = GetLocalParameter("deepling_wait_time");
+        float parsed = 0;
+        if (!text.empty() && TryParseFloat(text, parsed)) seconds = parsed;
+        co_await engine::WaitForSecondsRealtime(seconds);
+    }
+
+    AppsFlyerProvider* af = appsFlyer.Get();
+    if (af && af->HasConversionData()) {
+        InitAds();
+    } else if (af && !waitingForConversion_) {
+        waitingForConversion_ = true;
+        af->ReceivedConversionData += Delegate<void()>(this, &Zephkit::InitAds);
+    }
+}
+
+void Zephkit::InitAds() {
+    if (AppsFlyerProvider* af = appsFlyer.Get()) af->ReceivedConversionData -= Delegate<void()>(this, &Zephkit::InitAds);
+    waitingForConversion_ = false;
+    ZephkitStatics& s = Statics();
+    if (s.initializationComplete) return;
+    s.initializationComplete = true;
+    InitializationStartEvent().Invoke();
+
+    SdkEnvironment& env = SdkEnvironment::Get();
+    const bool autoInterstitialCaching = GetLocalParameter("manual_interstitial_caching") != "TRUE";
+
+    std::vector<std::string> ids;
+    engine::Component* provider = nullptr;
+    const std::string mediation = GetParameter("ads_mediation");
+    if (env.device().storefront() == Ostrivel::Storefront::HuaweiAppGallery) {
+        provider = AddChild<Ostrivel::HuaweiAdsProvider>(Ostrivel::HuaweiAdsProvider::kObjectName);
+    } else if (mediation == "MP") {
+        provider = AddChild<MoPubProvider>(MoPubProvider::kObjectName);
+        ids = {GetLocalParameter("MoPub_rewarded"), GetLocalParameter("MoPub_interstitial"), GetLocalParameter("MoPub_banner")};
+    } else {
+        provider = AddChild<IronSourceProvider>(IronSourceProvider::kObjectName);
+        ids = {GetLocalParameter("IronSource_id")};
+    }
+    adsProvider = AdsProviderRef(provider);
+    IAdsProvider* p = adsProvider.Get();
+
+    p->SetConsent(env.consent().GetConsentStatus(ConsentType::PrivacyPolicy) == ConsentStatus::Granted);
+    WireProviderEvents();
+    if (AppsFlyerProvider* af = appsFlyer.Get()) af->SetAdditionalData({{"mediation", mediation.empty() ? "IS" : mediation}});
+    p->Initialize(ids, autoInterstitialCaching);
+
+    if (BannerMechanism* bm = BannerMechanism::instance()) bm->SetAdsProvider(adsProvider);
+    if (InterstitialMechanism* im = interstitialMechanism.Get()) im->SetAdsProvider(adsProvider);
+    if (RewardedMechanism* rm = rewardedMechanism.Get()) rm->SetAdsProvider(adsProvider);
+}
+
+// ---- [SECTION] Event relays -------------------------------------------------------------------
+
+void Zephkit::WireMechanismEvents() {
+    if (InterstitialMechanism* im = interstitialMechanism.Get()) {
+        im->InterstitialDisplayEvent += Delegate<void(const std::string&)>(this, &Zephkit::OnInterstitialDisplay);
+        im->InterstitialCloseEvent += Delegate<void()>(this, &Zephkit::OnInterstitialClose);
+        im->InterstitialClickEvent += Delegate<void()>(this, &Zephkit::OnInterstitialClick);
+        im->InterstitialFailEvent += Delegate<void()>(this, &Zephkit::OnInterstitialFail);
+    }
+    if (RewardedMechanism* rm = rewardedMechanism.Get()) {
+        rm->VideoCachedSuccessfulEvent += Delegate<void()>(this, &Zephkit::OnVideoCached);
+        rm->VideoDisplayEvent += Delegate<void(const std::string&)>(this, &Zephkit::OnVideoDisplay);
+        rm->VideoSuccessEvent += Delegate<void()>(this, &Zephkit::OnVideoSuccess);
+        rm->VideoFailEvent += Delegate<void(const std::string&)>(this, &Zephkit::OnVideoFail);
+        rm->VideoCanceledEvent += Delegate<void()>(this, &Zephkit::OnVideoCancel);
+        rm->VideoClickEvent += Delegate<void()>(this, &Zephkit::OnVideoClick);
+    }
+}
+
+void Zephkit::WireProviderEvents() {
+    if (IAdsProvider* p = adsProvider.Get()) {
+        p->InterstitialCachedSuccessfulEvent += Delegate<void()>(this, &Zephkit::OnInterstitialCached);
+        p->BannerShowEvent += Delegate<void()>(this, &Zephkit::OnProviderBannerShow);
+    }
+}
+
+void Zephkit::UnwireEvents() {
+    if (InterstitialMechanism* im = interstitialMechanism.Get()) {
+        im->InterstitialDisplayEvent -= Delegate<void(const std::string&)>(this, &Zephkit::OnInterstitialDisplay);
+        im->InterstitialCloseEvent -= Delegate<void()>(this, &Zephkit::OnInterstitialClose);
+        im->InterstitialClickEvent -= Delegate<void()>(this, &Zephkit::OnInterstitialClick);
+        im->InterstitialFailEvent -= Delegate<void()>(this, &Zephkit::OnInterstitialFail);
+    }
+    if (RewardedMechanism* rm = rewardedMechanism.Get()) {
+        rm->VideoCachedSuccessfulEvent -= Delegate<void()>(this, &Zephkit::OnVideoCached);
+        rm->VideoDisplayEvent -= Delegate<void(const std::string&)>(this, &Zephkit::OnVideoDisplay);
+        rm->VideoSuccessEvent -= Delegate<void()>(this, &Zephkit::OnVideoSuccess);
+        rm->VideoFailEvent -= Delegate<void(const std::string&)>(this, &Zephkit::OnVideoFail);
+        rm->VideoCanceledEvent -= Delegate<void()>(this, &Zephkit::OnVideoCancel);
+        rm->VideoClickEvent -= Delegate<void()>(this, &Zephkit::OnVideoClick);
+    }
+    if (IAdsProvider* p = adsProvider.Get()) {
+        p->InterstitialCachedSuccessfulEvent -= Delegate<void()>(this, &Zephkit::OnInterstitialCached);
+        p->BannerShowEvent -= Delegate<void()>(this, &Zephkit::OnProviderBannerShow);
+    }
+    if (BannerMechanism* bm = BannerMechanism::instance())
+        bm->BannerShown -= Delegate<void()>(this, &Zephkit::OnBannerMechanismShown);
+}
+
+void Zephkit::OnInterstitialDisplay(const std::string& placement) {
+    InterstitialDisplayEvent().Invoke();
+    if (analyticsTracker) analyticsTracker->TrackDisplay(AdType::interstitial, placement);
+}
+
+void Zephkit::OnInterstitialClose() { InterstitialCloseEvent().Invoke(); }
+void Zephkit::OnInterstitialClick() { InterstitialClickEvent().Invoke(); }
+
+void Zephkit::OnInterstitialFail() {
+    InterstitialFailEvent().Invoke();
+    if (analyticsTracker) {
+        InterstitialMechanism* im = interstitialMechanism.Get();
+        analyticsTracker->TrackAdFail(AdType::interstitial, im ? im->lastPlacement : std::string());
+    }
+}
+
+void Zephkit::OnInterstitialCached() {
+    if (analyticsTracker) analyticsTracker->TrackFill(AdType::interstitial);
+}
+
+void Zephkit::OnVideoCached() {
+    if (analyticsTracker) analyticsTracker->TrackFill(AdType::rewarded);
+}
+
+void Zephkit::OnVideoDisplay(const std::string& placement) {
+    VideoDisplayEvent().Invoke();
+    if (analyticsTracker) analyticsTracker->TrackDisplay(AdType::rewarded, placement);
+}
+
+void Zephkit::OnVideoSuccess() { VideoSuccessEvent().Invoke(); }
+
+void Zephkit::OnVideoFail(const std::string& placement) {
+    VideoFailEvent().Invoke();
+    if (analyticsTracker) analyticsTracker->TrackAdFail(AdType::rewarded, placement);
+}
+
+void Zephkit::OnVideoCancel() { VideoCancelEvent().Invoke(); }
+void Zephkit::OnVideoClick() { VideoClickEvent().Invoke(); }
+
+void Zephkit::OnProviderBannerShow() {
+    BannerDisplayEvent().Invoke();
+    if (analyticsTracker) analyticsTracker->TrackDisplay(AdType::banner, "");
+}
+
+void Zephkit::OnBannerMechanismShown() { BannerDisplayEvent().Invoke(); }
+
+// ---- [SECTION] Operations ---------------------------------------------------------------------
+
+void Zephkit::ShowBanner() {
+    Zephkit* z = Statics().wasDestroyed ? nullptr : instance();
+    if (!z || z->noAds) return;
+    if (BannerMechanism* bm = BannerMechanism::instance()) bm->ShowBanner();
+}
+
+void Zephkit::HideBanner() {
+    Zephkit* z = Statics().wasDestroyed ? nullptr : instance();
+    if (!z || z->noAds) return;
+    if (BannerMechanism* bm = BannerMechanism::instance()) bm->HideBanner(true);
+}
+
+void Zephkit::ShowInterstitial(const std::string& placement) {
+    Zephkit* z = Statics().wasDestroyed ? nullptr : instance();
+    if (!z || z->noAds) return;
+    InterstitialMechanism* im = z->interstitialMechanism.Get();
+    if (!im) return;
+    if (im->IsInterstitialReady(placement))
+        if (BannerMechanism* bm = BannerMechanism::instance()) bm->FullscreenAdShowed();
+    im->ShowInterstitial(placement);
+}
+
+void Zephkit::ShowRewarded(const std::string& placement) {
+    Zephkit* z = Statics().wasDestroyed ? nullptr : instance();
+    if (!z) return;
+    RewardedMechanism* rm = z->rewardedMechanism.Get();
+    if (!rm) return;
+    if (rm->IsRewardedReady(placement))
+        if (BannerMechanism* bm = BannerMechanism::instance()) bm->FullscreenAdShowed();
+    rm->ShowRewarded(placement);
+}
+
+bool Zephkit::IsInterstitialReady(const std::string& placement) {
+    Zephkit* z = Statics().wasDestroyed ? nullptr : instance();
+    InterstitialMechanism* im = z ? z->interstitialMechanism.Get() : nullptr;
+    return im && im->IsInterstitialReady(placement);
+}
+
+bool Zephkit::IsRewardedReady(const std::string& placement) {
+    Zephkit* z = Statics().wasDestroyed ? nullptr : instance();
+    RewardedMechanism* rm = z ? z->rewardedMechanism.Get() : nullptr;
+    return rm && rm->IsRewardedReady(placement);
+}
+
+void Zephkit::SendEvent(const std::string& name) {
+    if (!engine::Engine::HasCurrent() || IsHmsOnly()) return;
+    SdkEnvironment::Get().bridge().CallStatic(kAnalyticsClass, "logEvent", {name});
+}
+
+void Zephkit::SendEvent(const std::string& name, const EventParameters& parameters) {
+    if (!engine::Engine::HasCurrent() || IsHmsOnly()) return;
+    SdkEnvironment::Get().bridge().CallStatic(kAnalyticsClass, "logEvent", {name, Bundle::FromMap(parameters)});
+}
+
+std::string Zephkit::GetLocalParameter(const std::string& key) {
+    if (Statics().wasDestroyed) return "";
+    Zephkit* z = instance();
+    if (!z || !z->configuration.is_object()) return "";
+    auto it = z->configuration.find(key);
+    return it == z->configuration.end() ? std::string() : LocalConfiguration::TextOf(*it);
+}
+
+std::string Zephkit::GetRemoteParameter(const std::string& key) { return FirebaseRemoteConfig::GetValueForKey(key); }
+
+std::string Zephkit::GetParameter(const std::string& key) {
+    std::string remote = GetRemoteParameter(key);
+    return remote.empty() ? GetLocalParameter(key) : remote;
+}
+
+bool Zephkit::IsHmsOnly() {
+    ZephkitStatics& s = Statics();
+    if (s.hmsKnown) return s.hmsOnly;
+    bool hms = false;
+    NativeBridge& bridge = SdkEnvironment::Get().bridge();
+    if (bridge.FindClass(kNativeUtilsClass)) {
+        NativeValue utils = bridge.GetStatic(kNativeUtilsClass, "instance");
+        if (auto* object = NativeAs<NativeObjectPtr>(utils); object && *object) {
+            const NativeValue answer = (*object)->Call("IsHmsOnly", {});
+            if (auto* b = NativeAs<bool>(answer)) hms = *b;
+        }
+    }
+    hms = hms || ToLowerAscii(GetLocalParameter("FORCE_HMS")) == "true";
+    // Kept only once the configuration is loaded: an event sent before the start must not
+    // decide the answer without "FORCE_HMS".
+    if (instance()) {
+        s.hmsKnown = true;
+        s.hmsOnly = hms;
+    }
+    return hms;
+}
+
+}  // namespace Vexolin::HyperCasual

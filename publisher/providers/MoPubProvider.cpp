@@ -1,0 +1,354 @@
+#include "publisher/providers/MoPubProvider.h"
+
+#include "engine/core/SaturatedInt.h"
+#include "publisher/common/EndOfFrame.h"
+#include "publisher/environment/SdkEnvironment.h"
+#include "publisher/facade/Zephkit.h"
+#include "publisher/environment/AttributionEnvironment.h"
+#include "publisher/bridge/NativeClassNames.h"
+#include "publisher/impression/AdImpressionTracker.h"
+#include "publisher/logging/Log.h"
+#include "publisher/providers/MoPubConfiguration.h"
+#include "publisher/environment/MoPubEnvironment.h"
+
+namespace Vexolin::HyperCasual {
+namespace {
+
+using engine::Delegate;
+using Ostrivel::Log;
+using Unit = const std::string&;
+
+void AddToSaved(const char* key, int delta) {
+    engine::KeyValueStore& store = engine::Engine::Current().store();
+    store.SetInt(key, engine::SaturatedAdd(store.GetInt(key, 0), delta));
+}
+
+}  // namespace
+
+// ---- [SECTION] Start --------------------------------------------------------------------------
+
+void MoPubProvider::Awake() { sdk_ = &MoPubEnvironment::Get().sdk(); }
+
+void MoPubProvider::OnDestroy() { Unsubscribe(); }
+
+void MoPubProvider::AtEndOfFrame(std::function<void()> action) { StartRoutine(RunAtEndOfFrame(std::move(action))); }
+
+void MoPubProvider::Initialize(const std::vector<std::string>& ids, bool autoCaching) {
+    Log::Info("START Init MoPub");
+
+    engine::GameObject* trackerObject = scene().CreateGameObject(AdImpressionTracker::kObjectName, gameObject());
+    AdImpressionTracker* tracker = trackerObject->AddComponent<AdImpressionTracker>();
+    tracker->Initialize();
+    impressionTracker = tracker;
+
+    rewardedId = ids.size() > 0 ? ids[0] : "";
+    interstitialId = ids.size() > 1 ? ids[1] : "";
+    bannerId = ids.size() > 2 ? ids[2] : "";
+    autoInterstitialCaching = autoCaching;
+    Subscribe();
+
+    if (consent) SendFacebookDataProcessingOptions();
+    AttributionEnvironment::Get().sdk().startAdRevenueMoPub();
+
+    sdk_->LoadBannerPluginsForAdUnits({bannerId});
+    sdk_->LoadInterstitialPluginsForAdUnits({interstitialId});
+    sdk_->LoadRewardedVideoPluginsForAdUnits({rewardedId});
+    sdk_->InitializeSdk(MoPubConfiguration::Build(rewardedId, [](const std::string& key) { return Zephkit::GetParameter(key); }));
+
+    Log::Info("END Init MoPub");
+}
+
+void MoPubProvider::Subscribe() {
+    if (subscribed_) return;
+    subscribed_ = true;
+    MoPubSdk& s = *sdk_;
+    s.OnSdkInitializedEvent += Delegate<void(Unit)>(this, &MoPubProvider::OnSdkInitializedEvent);
+    s.OnImpressionTrackedEvent += Delegate<void(Unit, const MoPubImpressionData&)>(this, &MoPubProvider::ImpressionTracked);
+    s.OnAdLoadedEvent += Delegate<void(Unit, float)>(this, &MoPubProvider::BannerAdLoadedEvent);
+    s.OnAdFailedEvent += Delegate<void(Unit, Unit)>(this, &MoPubProvider::BannerAdLoadFailedEvent);
+    s.OnAdClickedEvent += Delegate<void(Unit)>(this, &MoPubProvider::BannerAdClickedEvent);
+    s.OnInterstitialLoadedEvent += Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialAdReady);
+    s.OnInterstitialShownEvent += Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialAdOpened);
+    s.OnInterstitialClickedEvent += Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialAdClicked);
+    s.OnInterstitialDismissedEvent += Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialAdClosed);
+    s.OnInterstitialFailedEvent += Delegate<void(Unit, Unit)>(this, &MoPubProvider::OnInterstitialFailed);
+    s.OnInterstitialExpiredEvent += Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialExpired);
+    s.OnRewardedVideoLoadedEvent += Delegate<void(Unit)>(this, &MoPubProvider::RewardedLoadedEvent);
+    s.OnRewardedVideoFailedEvent += Delegate<void(Unit, Unit)>(this, &MoPubProvider::RewardedFailToLoadEvent);
+    s.OnRewardedVideoShownEvent += Delegate<void(Unit)>(this, &MoPubProvider::RewardedVideoAdOpenedEvent);
+    s.OnRewardedVideoReceivedRewardEvent +=
+        Delegate<void(Unit, Unit, float)>(this, &MoPubProvider::RewardedVideoAdRewardedEvent);
+    s.OnRewardedVideoClosedEvent += Delegate<void(Unit)>(this, &MoPubProvider::RewardedVideoAdClosedEvent);
+    s.OnRewardedVideoFailedToPlayEvent += Delegate<void(Unit, Unit)>(this, &MoPubProvider::OnRewardedFailEvent);
+    s.OnRewardedVideoExpiredEvent += Delegate<void(Unit)>(this, &MoPubProvider::RewardedExpiredEvent);
+}
+
+void MoPubProvider::Unsubscribe() {
+    if (!subscribed_ || !sdk_) return;
+    subscribed_ = false;
+    MoPubSdk& s = *sdk_;
+    s.OnSdkInitializedEvent -= Delegate<void(Unit)>(this, &MoPubProvider::OnSdkInitializedEvent);
+    s.OnImpressionTrackedEvent -= Delegate<void(Unit, const MoPubImpressionData&)>(this, &MoPubProvider::ImpressionTracked);
+    s.OnAdLoadedEvent -= Delegate<void(Unit, float)>(this, &MoPubProvider::BannerAdLoadedEvent);
+    s.OnAdFailedEvent -= Delegate<void(Unit, Unit)>(this, &MoPubProvider::BannerAdLoadFailedEvent);
+    s.OnAdClickedEvent -= Delegate<void(Unit)>(this, &MoPubProvider::BannerAdClickedEvent);
+    s.OnInterstitialLoadedEvent -= Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialAdReady);
+    s.OnInterstitialShownEvent -= Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialAdOpened);
+    s.OnInterstitialClickedEvent -= Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialAdClicked);
+    s.OnInterstitialDismissedEvent -= Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialAdClosed);
+    s.OnInterstitialFailedEvent -= Delegate<void(Unit, Unit)>(this, &MoPubProvider::OnInterstitialFailed);
+    s.OnInterstitialExpiredEvent -= Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialExpired);
+    s.OnRewardedVideoLoadedEvent -= Delegate<void(Unit)>(this, &MoPubProvider::RewardedLoadedEvent);
+    s.OnRewardedVideoFailedEvent -= Delegate<void(Unit, Unit)>(this, &MoPubProvider::RewardedFailToLoadEvent);
+    s.OnRewardedVideoShownEvent -= Delegate<void(Unit)>(this, &MoPubProvider::RewardedVideoAdOpenedEvent);
+    s.OnRewardedVideoReceivedRewardEvent -=
+        Delegate<void(Unit, Unit, float)>(this, &MoPubProvider::RewardedVideoAdRewardedEvent);
+    s.OnRewardedVideoClosedEvent -= Delegate<void(Unit)>(this, &MoPubProvider::RewardedVideoAdClosedEvent);
+    s.OnRewardedVideoFailedToPlayEvent -= Delegate<void(Unit, Unit)>(this, &MoPubProvider::OnRewardedFailEvent);
+    s.OnRewardedVideoExpiredEvent -= Delegate<void(Unit)>(this, &MoPubProvider::RewardedExpiredEvent);
+}
+
+void MoPubProvider::SendFacebookDataProcessingOptions() {
+    SdkEnvironment::Get().bridge().CallStatic(kFacebookAdSettingsClass, "setDataProcessingOptions",
+                                              {std::vector<std::string>{}, int64_t{0}, int64_t{0}});
+}
+
+void MoPubProvider::ChangeConsent(bool changeConsent) {
+    if (changeConsent) SendFacebookDataProcessingOptions();
+}
+
+bool MoPubProvider::SdkReady() { return sdk_ && sdk_->IsSdkInitialized(); }
+
+void MoPubProvider::OnSdkInitializedEvent(const std::string&) {
+    if (consent) sdk_->GrantConsent();
+    else sdk_->RevokeConsent();
+    if (autoInterstitialCaching) AtEndOfFrame([this] { LoadInterstitial(); });
+    LoadRewarded();
+}
+
+// ---- [SECTION] Loading and retries ------------------------------------------------------------
+
+void MoPubProvider::LoadInterstitial() {
+    if (!SdkReady() || whileCachingInterstitial) return;
+    GetInterstitialRequestEvent.Invoke();
+    whileCachingInterstitial = true;
+    sdk_->RequestInterstitialAd(interstitialId, "", "");
+}
+
+void MoPubProvider::LoadRewarded() {
+    if (!SdkReady() || whileVideoCaching) return;
+    whileVideoCaching = true;
+    sdk_->RequestRewardedVideo(rewardedId, "", "", 99999.0, 99999.0, "");
+}
+
+void MoPubProvider::LoadBanner() {
+    if (!SdkReady()) return;
+    isBannerCached = false;
+    isBannerCaching = true;
+    sdk_->RequestBanner(bannerId, MoPubBannerPosition::BottomCenter, 320.f, 50.f, "", "");
+}
+
+// Failed loads are retried with a wait that grows with each failure in a row (LoadRetry); a
+// load that succeeds meanwhile (started by a readiness check) ends the pending retry.
+
+void MoPubProvider::OnInterstitialAdReady(const std::string&) {
+    interstitialRetry_.Succeeded(*this);
+    whileCachingInterstitial = false;
+    InterstitialCachedSuccessfulEvent.Invoke();
+}
+
+void MoPubProvider::OnInterstitialExpired(const std::string&) { LoadInterstitial(); }
+
+void MoPubProvider::RewardedLoadedEvent(const std::string&) {
+    rewardedRetry_.Succeeded(*this);
+    whileVideoCaching = false;
+    VideoCachedSuccessfulEvent.Invoke();
+}
+
+void MoPubProvider::RewardedFailToLoadEvent(const std::string&, const std::string& error) {
+    Log::Info("MoPubProvider :: RewardedFailToLoadEvent :: " + error);
+    whileVideoCaching = false;
+    VideoCachedFailEvent.Invoke();
+    rewardedRetry_.Schedule(*this, [this] { LoadRewarded(); });
+}
+
+void MoPubProvider::RewardedExpiredEvent(const std::string&) { LoadRewarded(); }
+
+// ---- [SECTION] Interstitial -------------------------------------------------------------------
+
+void MoPubProvider::StartCachingInterstitial() {
+    if (SdkReady() && !sdk_->IsInterstitialReady(interstitialId)) LoadInterstitial();
+}
+
+bool MoPubProvider::IsInterstitialReady(const std::string&) {
+    if (!SdkReady()) return false;
+    if (sdk_->IsInterstitialReady(interstitialId)) return true;
+    LoadInterstitial();
+    return false;
+}
+
+void MoPubProvider::ShowAdWithLocation(const std::string& placement) {
+    if (!SdkReady() || isAdShow) return;
+    if (sdk_->IsInterstitialReady(interstitialId)) {
+        lastInterstitialPlacement = placement;
+        isAdShow = true;
+        sdk_->ShowInterstitialAd(interstitialId);
+        return;
+    }
+    LoadInterstitial();
+}
+
+void MoPubProvider::OnInterstitialAdOpened(const std::string&) { InterstitialDisplayEvent.Invoke(lastInterstitialPlacement); }
+
+void MoPubProvider::OnInterstitialAdClicked(const std::string&) { InterstitialClickedEvent.Invoke(); }
+
+void MoPubProvider::OnInterstitialAdClosed(const std::string&) {
+    if (isAdShow) {
+        isAdShow = false;
+        EndOfAdEvent.Invoke();
+        LoadInterstitial();
+        return;
+    }
+    whileCachingInterstitial = false;
+    InterstitialCachedFailEvent.Invoke();
+}
+
+void MoPubProvider::OnInterstitialFailed(const std::string&, const std::string& error) {
+    if (isAdShow) {
+        isAdShow = false;
+        AdFailEvent.Invoke();
+        LoadInterstitial();
+        return;
+    }
+    Log::Info("MoPubProvider :: OnInterstitialFailed :: " + error);
+    whileCachingInterstitial = false;
+    InterstitialCachedFailEvent.Invoke();
+    interstitialRetry_.Schedule(*this, [this] { LoadInterstitial(); });
+}
+
+// ---- [SECTION] Rewarded video -----------------------------------------------------------------
+
+bool MoPubProvider::IsVideoAvailable(const std::string&) {
+    if (!SdkReady()) return false;
+    if (sdk_->HasRewardedVideo(rewardedId)) return true;
+    LoadRewarded();
+    return false;
+}
+
+void MoPubProvider::ShowVideo(const std::string& placement) {
+    if (!SdkReady()) return;
+    lastRewardedPlacement = placement;
+    if (!IsVideoAvailable(placement)) {
+        AtEndOfFrame([this] { VideoFailEvent.Invoke(lastRewardedPlacement); });
+        return;
+    }
+    isVideoShowed = true;
+    GetVideoRequestEvent.Invoke();
+    wasRewarded = false;
+    AddToSaved(kShowedVideoKey, 1);
+    sdk_->ShowRewardedVideo(rewardedId);
+}
+
+void MoPubProvider::RewardedVideoAdOpenedEvent(const std::string&) { VideoDisplayEvent.Invoke(lastRewardedPlacement); }
+
+void MoPubProvider::RewardedVideoAdRewardedEvent(const std::string&, const std::string&, float) { wasRewarded = true; }
+
+void MoPubProvider::RewardedVideoAdClosedEvent(const std::string&) {
+    isVideoShowed = false;
+    AtEndOfFrame([this] {
+        LoadRewarded();
+        StartRoutine(VideoEndWait());
+    });
+}
+
+engine::Routine MoPubProvider::VideoEndWait() {
+    co_await engine::WaitForSecondsRealtime(1.f);
+    if (wasRewarded) {
+        VideoSuccessEvent.Invoke();
+    } else {
+        AddToSaved(kCanceledVideoKey, 1);
+        VideoCaneceledEvent.Invoke();
+    }
+}
+
+void MoPubProvider::OnRewardedFailEvent(const std::string&, const std::string& error) {
+    Log::Info("MoPubProvider :: OnRewardedFailEvent :: " + error);
+    isVideoShowed = false;
+    AddToSaved(kShowedVideoKey, -1);
+    AtEndOfFrame([this] { VideoFailEvent.Invoke(lastRewardedPlacement); });
+}
+
+// ---- [SECTION] Banner -------------------------------------------------------------------------
+
+void MoPubProvider::ShowBanner() {
+    if (!SdkReady() || isBannerCaching) return;
+    bannerShowed = true;
+    if (!isBannerCached) {
+        // While a retry waits, it is the one that asks again.
+        if (!bannerRetry_.waiting()) LoadBanner();
+        return;
+    }
+    BannerShowEvent.Invoke();
+    sdk_->ShowBanner(bannerId, true);
+}
+
+void MoPubProvider::HideBanner() {
+    if (!SdkReady()) return;
+    if (isBannerCaching || bannerRetry_.waiting()) {
+        bannerShowed = false;  // what loads is hidden at once; a waiting retry asks for nothing
+        return;
+    }
+    if (isBannerCached) HideLoadedBanner();
+}
+
+void MoPubProvider::HideLoadedBanner() {
+    sdk_->ShowBanner(bannerId, false);
+    AtEndOfFrame([this] { BannerHideEvent.Invoke(); });
+}
+
+void MoPubProvider::BannerAdLoadedEvent(const std::string&, float) {
+    bannerRetry_.Succeeded(*this);
+    BannerShowEvent.Invoke();
+    isBannerCaching = false;
+    isBannerCached = true;
+    if (bannerShowed) {
+        BannerShowEvent.Invoke();
+    } else {
+        HideLoadedBanner();
+    }
+}
+
+void MoPubProvider::BannerAdLoadFailedEvent(const std::string&, const std::string& error) {
+    Log::Info("MoPubProvider :: BannerAdLoadFailedEvent :: " + error);
+    sdk_->DestroyBanner(bannerId);
+    isBannerCaching = false;
+    isBannerCached = false;
+    BannerIsNotShownEvent.Invoke();
+    // Asked again with the interstitial's growing wait: at the end of this frame the first time,
+    // then after 2, 4, 6 ... s, so that a network without fill is not asked once a second.
+    if (bannerShowed)
+        bannerRetry_.Schedule(
+            *this, [this] {
+                if (bannerShowed && !isBannerCaching && !isBannerCached) LoadBanner();
+            },
+            LoadRetry::FirstRetry::AtEndOfFrame);
+}
+
+void MoPubProvider::BannerAdClickedEvent(const std::string&) { ClickOnBannerEvent.Invoke(AdMediationName); }
+
+// ---- [SECTION] Impressions --------------------------------------------------------------------
+
+void MoPubProvider::ImpressionTracked(const std::string&, const MoPubImpressionData& data) {
+    if (AdImpressionTracker* tracker = impressionTracker.Get())
+        tracker->TrackImpression(data.allData, AdMediationName, data.publisherRevenue);
+    EventParameters params;
+    params.Add("ad_platform", "MoPub")
+        .Add("ad_source", data.networkName)
+        .Add("ad_format", data.adUnitFormat)
+        .Add("ad_unit_name", data.adUnitName)
+        .Add("currency", data.currency)
+        .Add("value", data.publisherRevenue.value_or(0.0));
+    Zephkit::SendEvent("ad_impression", params);
+}
+
+}  // namespace Vexolin::HyperCasual
