@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "publisher/environment/SdkEnvironment.h"
+#include "publisher/standins/StandIns.h"
 
 namespace Vexolin::HyperCasual {
 
@@ -33,7 +34,9 @@ bool ParseSdkArgument(int argc, char** argv, int& i, SdkAppOptions& options, std
 const char* SdkArgumentsUsage() { return "[--events] [--sdk-settings FILE] [--ad-config FILE]"; }
 
 void InstallSdk(const SdkAppOptions& options) {
-    // Chosen before the environment is made: its set-up hands every section out as it is made.
+    // Both before the environment is made: its set-up installs the stand-ins, which take their
+    // sections of the settings file as it is made.
+    StandIns::Install();
     if (!options.settingsFile.empty()) SdkEnvironment::ChooseSettingsFile(options.settingsFile);
     SdkEnvironment& env = SdkEnvironment::Get();
     if (!options.configurationFile.empty()) env.localConfigurationPath = options.configurationFile;

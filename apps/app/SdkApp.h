@@ -1,4 +1,5 @@
-// SdkApp: how a program wires the publisher layer's desktop stand-ins.
+// SdkApp: how a program wires the publisher layer on the desktop: its stand-ins (StandIns) and
+// options.
 //
 //   SdkAppOptions sdk;
 //   for (...) if (ParseSdkArgument(argc, argv, i, sdk, problem)) continue; ...
@@ -27,7 +28,7 @@ bool ParseSdkArgument(int argc, char** argv, int& i, SdkAppOptions& options, std
 // The usage line's part for these options.
 const char* SdkArgumentsUsage();
 
-// Makes the environment for the current engine and applies the options.
+// Installs the stand-ins, makes the environment for the current engine and applies the options.
 void InstallSdk(const SdkAppOptions& options);
 
 }  // namespace Vexolin::HyperCasual

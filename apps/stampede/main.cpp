@@ -14,7 +14,7 @@
 #include "engine/desktop/AppRunner.h"
 #include "game/flow/GameSession.h"
 #include "apps/app/SdkApp.h"
-#include "apps/app/DesktopServices.h"
+#include "apps/app/ServicesApp.h"
 
 namespace {
 

@@ -5,8 +5,7 @@
 #include "publisher/common/ClassState.h"
 #include "publisher/common/JsonText.h"
 #include "publisher/environment/SdkEnvironment.h"
-#include "publisher/facade/Zephkit.h"
-#include "publisher/environment/AttributionEnvironment.h"
+#include "publisher/analytics/Analytics.h"
 #include "publisher/bridge/NativeClassNames.h"
 #include "publisher/logging/Log.h"
 #include "publisher/remoteconfig/FirebaseManager.h"
@@ -52,7 +51,7 @@ void AppsFlyerProvider::OnDestroy() {
 
 void AppsFlyerProvider::Initialize(const std::string& appId, const std::string& devKey) {
     Log::Info("START APPS FLYER INITIALIZE ");
-    AppsFlyerSdk& sdk = AttributionEnvironment::Get().sdk();
+    AppsFlyerSdk& sdk = SdkEnvironment::Get().appsFlyer();
     sdk.initSDK(devKey, appId, gameObject()->name());
     if (const auto& id = FirebaseManager::AppInstanceId(); id && !id->empty()) sdk.setCustomerUserId(*id);
     sdk.startSDK();
@@ -75,24 +74,23 @@ engine::Routine AppsFlyerProvider::ConversionTimeout() {
 
 void AppsFlyerProvider::SetUninstallToken(const std::string& token) {
     if (token.empty()) return;
-    AttributionEnvironment::Get().sdk().updateServerUninstallToken(token);
+    SdkEnvironment::Get().appsFlyer().updateServerUninstallToken(token);
 }
 
 void AppsFlyerProvider::AttributeAndOpenStore(const std::string& appId, const std::string& campaign,
                                               const std::map<std::string, std::string>& parameters) {
-    AttributionEnvironment::Get().sdk().attributeAndOpenStore(appId, campaign, parameters, gameObject()->name());
+    SdkEnvironment::Get().appsFlyer().attributeAndOpenStore(appId, campaign, parameters, gameObject()->name());
 }
 
 void AppsFlyerProvider::SetAdditionalData(const std::map<std::string, std::string>& data) {
     additionalData_ = data;
-    AttributionEnvironment::Get().sdk().setAdditionalData(data);
+    SdkEnvironment::Get().appsFlyer().setAdditionalData(data);
 }
 
 // ---- [SECTION] Conversion answer --------------------------------------------------------------
 
 void AppsFlyerProvider::SetUserProperty(const std::string& name, const std::string& value) {
-    if (Zephkit::IsHmsOnly()) return;
-    SdkEnvironment::Get().bridge().CallStatic(kAnalyticsClass, "setUserProperty", {name, value});
+    Analytics::SetUserProperty(name, value);
 }
 
 void AppsFlyerProvider::MarkConversionKnown() {

@@ -12,5 +12,9 @@ inline constexpr const char* kFacebookAdSettingsClass = "com.facebook.ads.AdSett
 inline constexpr const char* kPackageManagerClass = "android.content.pm.PackageManager";
 // static field instance; instance.IsHmsOnly() -> bool
 inline constexpr const char* kNativeUtilsClass = "com.vexolin.sdk.core.NativeUtils";
+// static getInstance() -> the remote configuration: initialize(seconds), fetch(),
+// getRemoteConfigs(); it answers by messages to the scene object kRemoteConfigObject.
+inline constexpr const char* kRemoteConfigClass = "com.vexolin.sdk.firebaseremoteconfig.NativeFirebaseRemoteConfig";
+inline constexpr const char* kRemoteConfigObject = "FirebaseRemoteConfig";
 
 }  // namespace Vexolin::HyperCasual

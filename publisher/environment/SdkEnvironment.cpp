@@ -7,11 +7,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/FileUtil.h"
 #include "engine/core/Log.h"
+#include "engine/net/HttpClient.h"
 #include "publisher/common/ClassState.h"
-#include "publisher/standins/DesktopNativeClasses.h"
-#include "publisher/environment/MoPubEnvironment.h"
-#include "publisher/standins/SandboxAdNetwork.h"
-#include "publisher/standins/SandboxCrossPromoService.h"
 
 #ifndef STAMPEDE_CONTENT_DIR
 #define STAMPEDE_CONTENT_DIR "content"
@@ -45,8 +42,9 @@ SdkEnvironment::SdkEnvironment() {
         LoadSettingsFile(ContentDirectory() + "/Sdk/SandboxSettings.json", false);
     engine::Engine& e = engine::Engine::Current();
     analytics_.OpenFile(e.platform().DataDirectory() + "/analytics.jsonl");
-    RegisterDesktopNativeClasses(*this);
-    ClassStates().AddFrameHook([this] { Tick(); });
+    engine::HttpClient::Install(e);
+    // Native messages are delivered at the start of each frame, before the stand-ins' own steps.
+    ClassStates().AddFrameHook([this] { bridge_.DeliverMessages(); });
     for (const SetupHook& hook : SetupHooks()) hook(*this);
 }
 
@@ -75,8 +73,7 @@ bool SdkEnvironment::ChooseSettingsFile(std::string path) {
 }
 
 const std::vector<std::string_view>& SdkEnvironment::SettingsSections() {
-    // adNetwork, crossPromotion and device are read here; the others by the set-up step of the
-    // publisher services (DesktopServices).
+    // device is read here; the others by the set-up steps that install the stand-ins.
     static const std::vector<std::string_view> sections{"adNetwork",   "crossPromotion", "device", "remoteConfig",
                                                         "attribution", "pushMessaging",  "moPub"};
     return sections;
@@ -108,12 +105,7 @@ void SdkEnvironment::LoadSettingsFile(const std::string& path, bool mustExist) {
         engine::Log::Error("SdkEnvironment :: LoadSettingsFile :: ", settingsWhere_, ": ", section,
                            ": unknown section, ignored (known: ", list, ")");
     }
-    // Read now, even where the stand-in is made later or never, so that every mistake in the
-    // file is reported when it is loaded.
     device_.Configure(settings_.value("device", nlohmann::json()), settingsWhere_);
-    adNetworkSettings_ = SandboxAdNetworkSettings::FromJson(settings_.value("adNetwork", nlohmann::json()), settingsWhere_);
-    crossPromoSettings_ =
-        SandboxCrossPromoService::Settings::FromJson(settings_.value("crossPromotion", nlohmann::json()), settingsWhere_);
 }
 
 Ostrivel::ConsentService& SdkEnvironment::consent() {
@@ -122,61 +114,6 @@ Ostrivel::ConsentService& SdkEnvironment::consent() {
         consent_->Load(engine::Engine::Current().platform().DataDirectory() + "/consent.json");
     }
     return *consent_;
-}
-
-Ostrivel::ICrossPromoService& SdkEnvironment::crossPromo() {
-    if (!crossPromo_)
-        crossPromo_ = std::make_unique<SandboxCrossPromoService>(crossPromoSettings_);
-    return *crossPromo_;
-}
-
-FacebookSdk& SdkEnvironment::facebook() {
-    if (!facebook_) facebook_ = std::make_unique<SandboxFacebookSdk>();
-    return *facebook_;
-}
-
-IronSourceSdk& SdkEnvironment::ironSource() {
-    if (!ironSource_)
-        ironSource_ = std::make_unique<SandboxAdNetwork>(adNetworkSettings_);
-    return *ironSource_;
-}
-
-void SdkEnvironment::SetIronSourceSdk(std::unique_ptr<IronSourceSdk> sdk) { ironSource_ = std::move(sdk); }
-void SdkEnvironment::SetCrossPromoService(std::unique_ptr<Ostrivel::ICrossPromoService> s) { crossPromo_ = std::move(s); }
-void SdkEnvironment::SetFacebookSdk(std::unique_ptr<FacebookSdk> sdk) { facebook_ = std::move(sdk); }
-
-SandboxAdNetwork* SdkEnvironment::sandboxAdNetwork() const { return dynamic_cast<SandboxAdNetwork*>(ironSource_.get()); }
-SandboxCrossPromoService* SdkEnvironment::sandboxCrossPromo() const {
-    return dynamic_cast<SandboxCrossPromoService*>(crossPromo_.get());
-}
-SandboxFacebookSdk* SdkEnvironment::sandboxFacebook() const { return dynamic_cast<SandboxFacebookSdk*>(facebook_.get()); }
-
-std::vector<AdOverlayView> SdkEnvironment::AdOverlays() const {
-    std::vector<AdOverlayView> out;
-    if (auto* n = sandboxAdNetwork()) {
-        auto v = n->Overlays();
-        out.insert(out.end(), v.begin(), v.end());
-    }
-    if (auto* c = sandboxCrossPromo()) {
-        auto v = c->Overlays();
-        out.insert(out.end(), v.begin(), v.end());
-    }
-    // The second mediation SDK's sandbox, when the configuration chose it.
-    if (auto* m = MoPubEnvironment::Find()) {
-        auto v = m->Overlays();
-        out.insert(out.end(), v.begin(), v.end());
-    }
-    // Banners under full-screen ads.
-    std::stable_partition(out.begin(), out.end(),
-                          [](const AdOverlayView& v) { return v.format == AdOverlayView::Format::Banner; });
-    return out;
-}
-
-void SdkEnvironment::Tick() {
-    bridge_.DeliverMessages();
-    if (auto* fb = sandboxFacebook()) fb->Tick();
-    if (auto* n = sandboxAdNetwork()) n->Tick();
-    if (auto* c = sandboxCrossPromo()) c->Tick();
 }
 
 }  // namespace Vexolin::HyperCasual

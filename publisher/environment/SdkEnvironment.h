@@ -1,25 +1,32 @@
 // SdkEnvironment: the outside world of the publisher layer for the current engine: the native
-// bridge with its desktop classes, the analytics sink, the consent and cross-promotion services,
-// the publisher core, the device, and the Facebook and mediation SDKs.
+// bridge and the analytics sink behind it, the publisher's core services (consent, the publisher
+// core, the device), and the outside SDKs: the mediation SDKs (IronSource, MoPub), the
+// attribution SDK, the Facebook SDK and the cross-promotion service.
 //
 //   SdkEnvironment& env = SdkEnvironment::Get();        // made on first use, per engine
-//   env.SetIronSourceSdk(std::move(sdk));                // tests: before Zephkit::StartZephkit
+//   env.SetIronSourceSdk(std::move(scripted));          // tests: before Zephkit::StartZephkit
 //   env.analytics().EventCount("level_start");
 //
-// Every service is made on first use from the sandbox settings (content/Sdk/SandboxSettings.json
-// unless ChooseSettingsFile names another; see docs/sdk.md): the sandbox ad network, the sandbox
-// cross-promotion catalogue, the sandbox Facebook SDK, consent from <data dir>/consent.json, and
-// analytics written to <data dir>/analytics.jsonl. Replace a service before the layer starts;
-// the layer keeps using the one it met first.
+// The outside SDKs are interfaces here (IronSourceSdk.h, MoPubSdk.h, AppsFlyerSdk.h,
+// FacebookSdk.h, core/CrossPromoService.h). What implements them is installed from outside the
+// layer: a set-up step (AddSetupHook) run for every environment as it is made gives each one a
+// maker, called on first use, or sets it outright; on the desktop that step is the stand-ins'
+// (publisher/standins). A test sets its own before the layer starts; the layer keeps using the
+// one it met first. Asking for one that nobody installed is a fault of the program's assembly:
+// it is logged and the program stops.
 //
-// The settings are read once, when the environment is made, and every section is handed out
-// then (the set-up steps configure the attribution, push-messaging, remote-configuration and
-// MoPub stand-ins from theirs): a settings file must be chosen before the environment exists.
+// The sandbox settings (content/Sdk/SandboxSettings.json unless ChooseSettingsFile names another;
+// see docs/sdk.md) are read once, when the environment is made, before the set-up steps, which
+// take their sections from settings(): a settings file must be chosen before the environment
+// exists. Consent is read from <data dir>/consent.json, analytics written to
+// <data dir>/analytics.jsonl, and the engine's HTTP client is installed (the remote configuration
+// and the impression tracker share it).
 //
-// Its per-frame step (at the start of each frame): native messages are delivered, then the
-// Facebook SDK, the ad network and the cross-promotion service deliver their callbacks.
+// Its per-frame step (at the start of each frame) delivers the native messages; the set-up steps
+// add the stand-ins' own steps after it.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,18 +35,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
 #include "publisher/bridge/AnalyticsSink.h"
 #include "publisher/bridge/NativeBridge.h"
 #include "publisher/core/ConsentService.h"
 #include "publisher/core/CrossPromoService.h"
 #include "publisher/core/DeviceInfo.h"
 #include "publisher/core/PublisherCore.h"
+#include "publisher/environment/AppsFlyerSdk.h"
 #include "publisher/environment/FacebookSdk.h"
-#include "publisher/standins/SandboxFacebookSdk.h"
 #include "publisher/environment/IronSourceSdk.h"
-#include "publisher/standins/AdOverlayView.h"
-#include "publisher/standins/SandboxAdNetwork.h"
-#include "publisher/standins/SandboxCrossPromoService.h"
+#include "publisher/environment/MoPubSdk.h"
 
 namespace Vexolin::HyperCasual {
 
@@ -58,8 +64,8 @@ public:
     // The content folder: $STAMPEDE_CONTENT_DIR when set, else the source tree's content/.
     static std::string ContentDirectory();
 
-    // A step run by every environment made from now on, at the end of its construction: how
-    // other parts of the layer register their own desktop platform classes on the bridge.
+    // A step run by every environment made from now on, at the end of its construction: how the
+    // program installs the outside SDKs and registers its platform classes on the bridge.
     // Process-wide; register once (at program start, or from a static initializer of a file
     // that is linked anyway).
     using SetupHook = std::function<void(SdkEnvironment&)>;
@@ -84,40 +90,77 @@ public:
     NativeBridge& bridge() { return bridge_; }
     AnalyticsSink& analytics() { return analytics_; }
     Ostrivel::ConsentService& consent();
-    Ostrivel::ICrossPromoService& crossPromo();
     Ostrivel::PublisherCore& core() { return core_; }
     Ostrivel::DeviceInfo& device() { return device_; }
-    FacebookSdk& facebook();
-    IronSourceSdk& ironSource();
 
-    void SetIronSourceSdk(std::unique_ptr<IronSourceSdk> sdk);
-    void SetCrossPromoService(std::unique_ptr<Ostrivel::ICrossPromoService> service);
-    void SetFacebookSdk(std::unique_ptr<FacebookSdk> sdk);
+    // ---- Outside SDKs: made on first use by their maker ----------------------------------------
+    IronSourceSdk& ironSource() { return ironSource_.Get("IronSource SDK"); }
+    MoPubSdk& moPub() { return moPub_.Get("MoPub SDK"); }
+    AppsFlyerSdk& appsFlyer() { return appsFlyer_.Get("AppsFlyer SDK"); }
+    FacebookSdk& facebook() { return facebook_.Get("Facebook SDK"); }
+    Ostrivel::ICrossPromoService& crossPromo() { return crossPromo_.Get("cross-promotion service"); }
 
-    // The sandbox stand-ins, or null once replaced.
-    SandboxAdNetwork* sandboxAdNetwork() const;
-    SandboxCrossPromoService* sandboxCrossPromo() const;
-    SandboxFacebookSdk* sandboxFacebook() const;
+    // The one in place, or null; never makes one (safe inside callbacks and other systems' steps).
+    IronSourceSdk* FindIronSource() const { return ironSource_.Find(); }
+    MoPubSdk* FindMoPub() const { return moPub_.Find(); }
+    AppsFlyerSdk* FindAppsFlyer() const { return appsFlyer_.Find(); }
+    FacebookSdk* FindFacebook() const { return facebook_.Find(); }
+    Ostrivel::ICrossPromoService* FindCrossPromo() const { return crossPromo_.Find(); }
 
-    // What a window shows for the sandbox ads on screen, bottom layer first.
-    std::vector<AdOverlayView> AdOverlays() const;
+    // Puts one in place now (null leaves the current one).
+    void SetIronSourceSdk(std::unique_ptr<IronSourceSdk> sdk) { ironSource_.Set(std::move(sdk)); }
+    void SetMoPubSdk(std::unique_ptr<MoPubSdk> sdk) { moPub_.Set(std::move(sdk)); }
+    void SetAppsFlyerSdk(std::unique_ptr<AppsFlyerSdk> sdk) { appsFlyer_.Set(std::move(sdk)); }
+    void SetFacebookSdk(std::unique_ptr<FacebookSdk> sdk) { facebook_.Set(std::move(sdk)); }
+    void SetCrossPromoService(std::unique_ptr<Ostrivel::ICrossPromoService> service) { crossPromo_.Set(std::move(service)); }
+
+    // How one is made when it is first asked for and none was set.
+    void SetIronSourceMaker(std::function<std::unique_ptr<IronSourceSdk>()> maker) { ironSource_.SetMaker(std::move(maker)); }
+    void SetFacebookMaker(std::function<std::unique_ptr<FacebookSdk>()> maker) { facebook_.SetMaker(std::move(maker)); }
+    void SetCrossPromoMaker(std::function<std::unique_ptr<Ostrivel::ICrossPromoService>()> maker) {
+        crossPromo_.SetMaker(std::move(maker));
+    }
 
 private:
+    // One outside SDK: set outright, or made on first use by its maker.
+    template <class T>
+    class Outside {
+    public:
+        T& Get(const char* what) {
+            if (!made_ && maker_) made_ = maker_();
+            if (!made_) {
+                engine::Log::Error("SdkEnvironment :: ", what, " :: none is installed; the program must link the "
+                                   "stand-ins (publisher/standins) or set its own before the layer starts");
+                std::abort();
+            }
+            return *made_;
+        }
+        T* Find() const { return made_.get(); }
+        void Set(std::unique_ptr<T> made) {
+            if (made) made_ = std::move(made);
+        }
+        void SetMaker(std::function<std::unique_ptr<T>()> maker) { maker_ = std::move(maker); }
+
+    private:
+        std::unique_ptr<T> made_;
+        std::function<std::unique_ptr<T>()> maker_;
+    };
+
     void LoadSettingsFile(const std::string& path, bool mustExist);
-    void Tick();
 
     nlohmann::json settings_ = nlohmann::json::object();
     std::string settingsWhere_ = "sandbox settings";
-    SandboxAdNetworkSettings adNetworkSettings_;
-    SandboxCrossPromoService::Settings crossPromoSettings_;
     NativeBridge bridge_;
     AnalyticsSink analytics_;
     Ostrivel::PublisherCore core_;
     Ostrivel::DeviceInfo device_;
     std::unique_ptr<Ostrivel::ConsentService> consent_;
-    std::unique_ptr<Ostrivel::ICrossPromoService> crossPromo_;
-    std::unique_ptr<FacebookSdk> facebook_;
-    std::unique_ptr<IronSourceSdk> ironSource_;
+    // Made last, gone first: their makers may hold on to the services above.
+    Outside<Ostrivel::ICrossPromoService> crossPromo_;
+    Outside<FacebookSdk> facebook_;
+    Outside<IronSourceSdk> ironSource_;
+    Outside<MoPubSdk> moPub_;
+    Outside<AppsFlyerSdk> appsFlyer_;
 };
 
 }  // namespace Vexolin::HyperCasual

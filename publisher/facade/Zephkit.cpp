@@ -1,7 +1,9 @@
 #include "publisher/facade/Zephkit.h"
 
+#include "publisher/analytics/Analytics.h"
 #include "publisher/analytics/AnalyticsTracker.h"
 #include "publisher/common/ClassState.h"
+#include "publisher/common/FacadeState.h"
 #include "publisher/common/LocalConfiguration.h"
 #include "publisher/environment/SdkEnvironment.h"
 #include "publisher/common/TextNumbers.h"
@@ -15,6 +17,7 @@
 #include "publisher/providers/MoPubProvider.h"
 #include "publisher/remoteconfig/FirebaseManager.h"
 #include "publisher/remoteconfig/FirebaseRemoteConfig.h"
+#include "publisher/remoteconfig/Parameters.h"
 
 // [SECTION] Class-wide state
 // [SECTION] Start
@@ -35,13 +38,7 @@ namespace {
 
 struct ZephkitStatics {
     engine::Ref<Zephkit> instance;
-    bool wasDestroyed = false;
     bool initializationComplete = false;
-    bool hmsKnown = false;
-    bool hmsOnly = false;
-    engine::Event<> videoSuccess, videoFail, videoCancel, videoDisplay, videoClick;
-    engine::Event<> interstitialClose, interstitialDisplay, interstitialClick, interstitialFail;
-    engine::Event<> bannerDisplay, initializationStart, backFromBackground, fbInitComplete;
 };
 
 ZephkitStatics& Statics() { return ClassState<ZephkitStatics>(); }
@@ -49,28 +46,28 @@ ZephkitStatics& Statics() { return ClassState<ZephkitStatics>(); }
 }  // namespace
 
 Zephkit* Zephkit::instance() { return Statics().instance.Get(); }
-bool Zephkit::wasDestroyed() { return Statics().wasDestroyed; }
+bool Zephkit::wasDestroyed() { return FacadeState::Get().destroyed; }
 bool Zephkit::InitializationComplete() { return Statics().initializationComplete; }
 
 Zephkit* Zephkit::Instance() {
-    if (Statics().wasDestroyed) return nullptr;
+    if (wasDestroyed()) return nullptr;
     if (!instance()) StartZephkit();
     return instance();
 }
 
-engine::Event<>& Zephkit::VideoSuccessEvent() { return Statics().videoSuccess; }
-engine::Event<>& Zephkit::VideoFailEvent() { return Statics().videoFail; }
-engine::Event<>& Zephkit::VideoCancelEvent() { return Statics().videoCancel; }
-engine::Event<>& Zephkit::VideoDisplayEvent() { return Statics().videoDisplay; }
-engine::Event<>& Zephkit::VideoClickEvent() { return Statics().videoClick; }
-engine::Event<>& Zephkit::InterstitialCloseEvent() { return Statics().interstitialClose; }
-engine::Event<>& Zephkit::InterstitialDisplayEvent() { return Statics().interstitialDisplay; }
-engine::Event<>& Zephkit::InterstitialClickEvent() { return Statics().interstitialClick; }
-engine::Event<>& Zephkit::InterstitialFailEvent() { return Statics().interstitialFail; }
-engine::Event<>& Zephkit::BannerDisplayEvent() { return Statics().bannerDisplay; }
-engine::Event<>& Zephkit::InitializationStartEvent() { return Statics().initializationStart; }
-engine::Event<>& Zephkit::BackFromBackgroundEvent() { return Statics().backFromBackground; }
-engine::Event<>& Zephkit::FbInitComplete() { return Statics().fbInitComplete; }
+engine::Event<>& Zephkit::VideoSuccessEvent() { return FacadeState::Get().videoSuccess; }
+engine::Event<>& Zephkit::VideoFailEvent() { return FacadeState::Get().videoFail; }
+engine::Event<>& Zephkit::VideoCancelEvent() { return FacadeState::Get().videoCancel; }
+engine::Event<>& Zephkit::VideoDisplayEvent() { return FacadeState::Get().videoDisplay; }
+engine::Event<>& Zephkit::VideoClickEvent() { return FacadeState::Get().videoClick; }
+engine::Event<>& Zephkit::InterstitialCloseEvent() { return FacadeState::Get().interstitialClose; }
+engine::Event<>& Zephkit::InterstitialDisplayEvent() { return FacadeState::Get().interstitialDisplay; }
+engine::Event<>& Zephkit::InterstitialClickEvent() { return FacadeState::Get().interstitialClick; }
+engine::Event<>& Zephkit::InterstitialFailEvent() { return FacadeState::Get().interstitialFail; }
+engine::Event<>& Zephkit::BannerDisplayEvent() { return FacadeState::Get().bannerDisplay; }
+engine::Event<>& Zephkit::InitializationStartEvent() { return FacadeState::Get().initializationStart; }
+engine::Event<>& Zephkit::BackFromBackgroundEvent() { return FacadeState::Get().backFromBackground; }
+engine::Event<>& Zephkit::FbInitComplete() { return FacadeState::Get().fbInitComplete; }
 
 Zephkit::Zephkit() = default;
 Zephkit::~Zephkit() = default;
@@ -80,12 +77,13 @@ Zephkit::~Zephkit() = default;
 void Zephkit::StartZephkit() {
     if (!engine::Engine::HasCurrent()) return;
     ZephkitStatics& s = Statics();
-    if (s.wasDestroyed || s.instance) return;
+    if (FacadeState::Get().destroyed || s.instance) return;
     SdkEnvironment::Get();  // the environment's frame step is in place before the first frame
     engine::GameObject* object = engine::Engine::Current().scene().CreateGameObject(kObjectName);
     object->SetDontDestroyOnLoad(true);
     Zephkit* z = object->AddComponent<Zephkit>();
     s.instance = z;
+    FacadeState::Get().live = true;
     z->Begin();
 }
 
@@ -174,8 +172,12 @@ void Zephkit::Update() {
 
 void Zephkit::OnDestroy() {
     ZephkitStatics& s = Statics();
-    s.wasDestroyed = true;
-    if (s.instance == this) s.instance.Reset();
+    FacadeState& facade = FacadeState::Get();
+    facade.destroyed = true;
+    if (s.instance == this) {
+        s.instance.Reset();
+        facade.live = false;
+    }
     if (SdkEnvironment* env = SdkEnvironment::Find()) {
         env->consent().ConsentStatusChanged -= Delegate<void()>(this, &Zephkit::OnConsentStatusChanged);
         env->core().InitializationSucceeded -= Delegate<void()>(this, &Zephkit::OnPublisherCoreInitialized);
@@ -453,19 +455,19 @@ void Zephkit::OnBannerMechanismShown() { BannerDisplayEvent().Invoke(); }
 // ---- [SECTION] Operations ---------------------------------------------------------------------
 
 void Zephkit::ShowBanner() {
-    Zephkit* z = Statics().wasDestroyed ? nullptr : instance();
+    Zephkit* z = wasDestroyed() ? nullptr : instance();
     if (!z || z->noAds) return;
     if (BannerMechanism* bm = BannerMechanism::instance()) bm->ShowBanner();
 }
 
 void Zephkit::HideBanner() {
-    Zephkit* z = Statics().wasDestroyed ? nullptr : instance();
+    Zephkit* z = wasDestroyed() ? nullptr : instance();
     if (!z || z->noAds) return;
     if (BannerMechanism* bm = BannerMechanism::instance()) bm->HideBanner(true);
 }
 
 void Zephkit::ShowInterstitial(const std::string& placement) {
-    Zephkit* z = Statics().wasDestroyed ? nullptr : instance();
+    Zephkit* z = wasDestroyed() ? nullptr : instance();
     if (!z || z->noAds) return;
     InterstitialMechanism* im = z->interstitialMechanism.Get();
     if (!im) return;
@@ -475,7 +477,7 @@ void Zephkit::ShowInterstitial(const std::string& placement) {
 }
 
 void Zephkit::ShowRewarded(const std::string& placement) {
-    Zephkit* z = Statics().wasDestroyed ? nullptr : instance();
+    Zephkit* z = wasDestroyed() ? nullptr : instance();
     if (!z) return;
     RewardedMechanism* rm = z->rewardedMechanism.Get();
     if (!rm) return;
@@ -485,62 +487,26 @@ void Zephkit::ShowRewarded(const std::string& placement) {
 }
 
 bool Zephkit::IsInterstitialReady(const std::string& placement) {
-    Zephkit* z = Statics().wasDestroyed ? nullptr : instance();
+    Zephkit* z = wasDestroyed() ? nullptr : instance();
     InterstitialMechanism* im = z ? z->interstitialMechanism.Get() : nullptr;
     return im && im->IsInterstitialReady(placement);
 }
 
 bool Zephkit::IsRewardedReady(const std::string& placement) {
-    Zephkit* z = Statics().wasDestroyed ? nullptr : instance();
+    Zephkit* z = wasDestroyed() ? nullptr : instance();
     RewardedMechanism* rm = z ? z->rewardedMechanism.Get() : nullptr;
     return rm && rm->IsRewardedReady(placement);
 }
 
-void Zephkit::SendEvent(const std::string& name) {
-    if (!engine::Engine::HasCurrent() || IsHmsOnly()) return;
-    SdkEnvironment::Get().bridge().CallStatic(kAnalyticsClass, "logEvent", {name});
-}
+void Zephkit::SendEvent(const std::string& name) { Analytics::SendEvent(name); }
 
 void Zephkit::SendEvent(const std::string& name, const EventParameters& parameters) {
-    if (!engine::Engine::HasCurrent() || IsHmsOnly()) return;
-    SdkEnvironment::Get().bridge().CallStatic(kAnalyticsClass, "logEvent", {name, Bundle::FromMap(parameters)});
+    Analytics::SendEvent(name, parameters);
 }
 
-std::string Zephkit::GetLocalParameter(const std::string& key) {
-    if (Statics().wasDestroyed) return "";
-    Zephkit* z = instance();
-    if (!z || !z->configuration.is_object()) return "";
-    auto it = z->configuration.find(key);
-    return it == z->configuration.end() ? std::string() : LocalConfiguration::TextOf(*it);
-}
-
-std::string Zephkit::GetRemoteParameter(const std::string& key) { return FirebaseRemoteConfig::GetValueForKey(key); }
-
-std::string Zephkit::GetParameter(const std::string& key) {
-    std::string remote = GetRemoteParameter(key);
-    return remote.empty() ? GetLocalParameter(key) : remote;
-}
-
-bool Zephkit::IsHmsOnly() {
-    ZephkitStatics& s = Statics();
-    if (s.hmsKnown) return s.hmsOnly;
-    bool hms = false;
-    NativeBridge& bridge = SdkEnvironment::Get().bridge();
-    if (bridge.FindClass(kNativeUtilsClass)) {
-        NativeValue utils = bridge.GetStatic(kNativeUtilsClass, "instance");
-        if (auto* object = NativeAs<NativeObjectPtr>(utils); object && *object) {
-            const NativeValue answer = (*object)->Call("IsHmsOnly", {});
-            if (auto* b = NativeAs<bool>(answer)) hms = *b;
-        }
-    }
-    hms = hms || ToLowerAscii(GetLocalParameter("FORCE_HMS")) == "true";
-    // Kept only once the configuration is loaded: an event sent before the start must not
-    // decide the answer without "FORCE_HMS".
-    if (instance()) {
-        s.hmsKnown = true;
-        s.hmsOnly = hms;
-    }
-    return hms;
-}
+std::string Zephkit::GetLocalParameter(const std::string& key) { return Parameters::Local(key); }
+std::string Zephkit::GetRemoteParameter(const std::string& key) { return Parameters::Remote(key); }
+std::string Zephkit::GetParameter(const std::string& key) { return Parameters::Get(key); }
+bool Zephkit::IsHmsOnly() { return Parameters::IsHmsOnly(); }
 
 }  // namespace Vexolin::HyperCasual

@@ -28,6 +28,7 @@
 #include "engine/engine.h"
 #include "publisher/common/AdsProviderRef.h"
 #include "publisher/bridge/NativeValue.h"
+#include "publisher/common/FacadeState.h"
 
 namespace Vexolin::HyperCasual {
 
@@ -68,7 +69,7 @@ public:
     static std::string GetParameter(const std::string& key);
 
     // Whether the device has Huawei mobile services only (decided once the configuration is
-    // loaded, then kept for the life of the app).
+    // loaded, then kept for the life of the app; Parameters::IsHmsOnly).
     static bool IsHmsOnly();
 
     // ---- Class-wide events (parameterless) ----------------------------------------------------
@@ -90,7 +91,9 @@ public:
     Zephkit();
     ~Zephkit() override;
 
-    nlohmann::json configuration;  // an object, or null when the property list was unusable
+    // The property list read at the start: an object, or null when it was unusable. Kept in
+    // FacadeState, where the parts of the layer read it (Parameters::Local).
+    nlohmann::json& configuration{FacadeState::Get().configuration};
     bool isFirstSession = false;
     bool noAds = false;
     engine::Ref<InterstitialMechanism> interstitialMechanism;

@@ -15,8 +15,8 @@
 #include "publisher/common/JsonText.h"
 #include "publisher/environment/SdkEnvironment.h"
 #include "publisher/common/TextNumbers.h"
-#include "publisher/facade/Zephkit.h"
-#include "publisher/environment/AttributionEnvironment.h"
+#include "publisher/analytics/Analytics.h"
+#include "publisher/remoteconfig/Parameters.h"
 #include "publisher/logging/Log.h"
 
 namespace Vexolin::HyperCasual {
@@ -218,10 +218,11 @@ void AdImpressionTracker::TrackImpression(const nlohmann::json& impressionDict, 
         Log::Warning("AdImpressionTracker :: TrackImpression :: the impression data is not an object (" +
                      std::string(impressionDict.type_name()) + "); only the tracker's own fields are sent");
     record["ad_mediation"] = adMediation;
-    record["app_id"] = Zephkit::GetLocalParameter("appId");
+    record["app_id"] = Parameters::Local("appId");
     // Found, not made: this runs inside SDK callbacks, where making per-engine state is unsafe.
-    AttributionEnvironment* attribution = AttributionEnvironment::Find();
-    record["appsflyer_id"] = attribution ? attribution->sdk().getAppsFlyerId() : std::string();
+    SdkEnvironment* outside = SdkEnvironment::Find();
+    AppsFlyerSdk* attribution = outside ? outside->FindAppsFlyer() : nullptr;
+    record["appsflyer_id"] = attribution ? attribution->getAppsFlyerId() : std::string();
     record["server_version"] = ServerVersion;
     record["event_timestamp"] = UnixSecondsText();
     record[kIdempotencyField] = NewIdempotencyKey();
@@ -242,7 +243,7 @@ void AdImpressionTracker::SendOnceOnlyEvent(const std::string& name) {
     const std::string key = "event_" + name + "_tracked";
     if (store.GetInt(key, 0) != 0) return;
     store.SetInt(key, 1);
-    Zephkit::SendEvent(name);
+    Analytics::SendEvent(name);
 }
 
 float AdImpressionTracker::TimeForNextRetry() {
@@ -287,7 +288,7 @@ void AdImpressionTracker::SerializeImpressions(const nlohmann::json& list, bool 
 // ---- [SECTION] Sending ------------------------------------------------------------------------
 
 std::string AdImpressionTracker::EndpointBase() {
-    std::string base = settings().endpointBase ? *settings().endpointBase : Zephkit::GetLocalParameter(kEndpointParameter);
+    std::string base = settings().endpointBase ? *settings().endpointBase : Parameters::Local(kEndpointParameter);
     while (!base.empty() && base.back() == '/') base.pop_back();
     return base;
 }

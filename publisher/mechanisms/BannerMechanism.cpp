@@ -3,7 +3,7 @@
 #include "publisher/common/ClassState.h"
 #include "publisher/environment/SdkEnvironment.h"
 #include "publisher/common/TextNumbers.h"
-#include "publisher/facade/Zephkit.h"
+#include "publisher/common/FacadeState.h"
 #include "publisher/remoteconfig/FirebaseRemoteConfig.h"
 
 namespace Vexolin::HyperCasual {
@@ -29,21 +29,21 @@ void BannerMechanism::SetAdEvents() {
     if (adEventsSet_) return;
     adEventsSet_ = true;
     const Delegate<void()> after(this, &BannerMechanism::AfterFullscreenAd);
-    Zephkit::InterstitialCloseEvent() += after;
-    Zephkit::InterstitialFailEvent() += after;
-    Zephkit::VideoCancelEvent() += after;
-    Zephkit::VideoFailEvent() += after;
-    Zephkit::VideoSuccessEvent() += after;
+    FacadeState::Get().interstitialClose += after;
+    FacadeState::Get().interstitialFail += after;
+    FacadeState::Get().videoCancel += after;
+    FacadeState::Get().videoFail += after;
+    FacadeState::Get().videoSuccess += after;
 }
 
 void BannerMechanism::OnDestroy() {
     if (adEventsSet_) {
         const Delegate<void()> after(this, &BannerMechanism::AfterFullscreenAd);
-        Zephkit::InterstitialCloseEvent() -= after;
-        Zephkit::InterstitialFailEvent() -= after;
-        Zephkit::VideoCancelEvent() -= after;
-        Zephkit::VideoFailEvent() -= after;
-        Zephkit::VideoSuccessEvent() -= after;
+        FacadeState::Get().interstitialClose -= after;
+        FacadeState::Get().interstitialFail -= after;
+        FacadeState::Get().videoCancel -= after;
+        FacadeState::Get().videoFail -= after;
+        FacadeState::Get().videoSuccess -= after;
     }
     SetAdsProvider(nullptr);
     DestroyCrossPromoBanner();

@@ -2,7 +2,7 @@
 
 #include "publisher/common/EndOfFrame.h"
 #include "publisher/common/TextNumbers.h"
-#include "publisher/facade/Zephkit.h"
+#include "publisher/remoteconfig/Parameters.h"
 #include "publisher/remoteconfig/FirebaseRemoteConfig.h"
 
 namespace Vexolin::HyperCasual {
@@ -28,7 +28,7 @@ void RewardedMechanism::Initialize() {
 }
 
 void RewardedMechanism::GetConfiguration() {
-    const std::string value = Zephkit::GetParameter(kIntervalKey);
+    const std::string value = Parameters::Get(kIntervalKey);
     if (value.empty()) return;
     int rule = -1;
     cpRewardedInterval = TryParseInt32(value, rule) ? rule : -1;

@@ -6,7 +6,8 @@
 #include "publisher/common/EndOfFrame.h"
 #include "publisher/common/IRewardedVideoReceiver.h"
 #include "publisher/environment/SdkEnvironment.h"
-#include "publisher/facade/Zephkit.h"
+#include "publisher/analytics/Analytics.h"
+#include "publisher/remoteconfig/Parameters.h"
 #include "publisher/bridge/NativeClassNames.h"
 #include "publisher/impression/AdImpressionTracker.h"
 #include "publisher/remoteconfig/FirebaseRemoteConfig.h"
@@ -385,7 +386,7 @@ void IronSourceProvider::BannerAdClickedEvent() { ClickOnBannerEvent.Invoke(AdMe
 // ---- [SECTION] Impressions --------------------------------------------------------------------
 
 void IronSourceProvider::ImpressionSuccessEvent(const IronSourceImpressionData& data) {
-    if (Zephkit::GetParameter("Zephkit_DISABLE_SENDING_IMPRESSION_DATA_IS") != "TRUE")
+    if (Parameters::Get("Zephkit_DISABLE_SENDING_IMPRESSION_DATA_IS") != "TRUE")
         if (AdImpressionTracker* tracker = impressionTracker.Get())
             tracker->TrackImpression(data.allData, AdMediationName, data.revenue);
     EventParameters params;
@@ -395,7 +396,7 @@ void IronSourceProvider::ImpressionSuccessEvent(const IronSourceImpressionData& 
         .Add("ad_unit_name", data.instanceName)
         .Add("currency", "USD")
         .Add("value", data.revenue.value_or(0.0));
-    Zephkit::SendEvent("ad_impression", params);
+    Analytics::SendEvent("ad_impression", params);
 }
 
 }  // namespace Vexolin::HyperCasual

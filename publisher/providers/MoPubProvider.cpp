@@ -3,13 +3,12 @@
 #include "engine/core/SaturatedInt.h"
 #include "publisher/common/EndOfFrame.h"
 #include "publisher/environment/SdkEnvironment.h"
-#include "publisher/facade/Zephkit.h"
-#include "publisher/environment/AttributionEnvironment.h"
+#include "publisher/analytics/Analytics.h"
+#include "publisher/remoteconfig/Parameters.h"
 #include "publisher/bridge/NativeClassNames.h"
 #include "publisher/impression/AdImpressionTracker.h"
 #include "publisher/logging/Log.h"
 #include "publisher/providers/MoPubConfiguration.h"
-#include "publisher/environment/MoPubEnvironment.h"
 
 namespace Vexolin::HyperCasual {
 namespace {
@@ -27,7 +26,7 @@ void AddToSaved(const char* key, int delta) {
 
 // ---- [SECTION] Start --------------------------------------------------------------------------
 
-void MoPubProvider::Awake() { sdk_ = &MoPubEnvironment::Get().sdk(); }
+void MoPubProvider::Awake() { sdk_ = &SdkEnvironment::Get().moPub(); }
 
 void MoPubProvider::OnDestroy() { Unsubscribe(); }
 
@@ -48,12 +47,12 @@ void MoPubProvider::Initialize(const std::vector<std::string>& ids, bool autoCac
     Subscribe();
 
     if (consent) SendFacebookDataProcessingOptions();
-    AttributionEnvironment::Get().sdk().startAdRevenueMoPub();
+    SdkEnvironment::Get().appsFlyer().startAdRevenueMoPub();
 
     sdk_->LoadBannerPluginsForAdUnits({bannerId});
     sdk_->LoadInterstitialPluginsForAdUnits({interstitialId});
     sdk_->LoadRewardedVideoPluginsForAdUnits({rewardedId});
-    sdk_->InitializeSdk(MoPubConfiguration::Build(rewardedId, [](const std::string& key) { return Zephkit::GetParameter(key); }));
+    sdk_->InitializeSdk(MoPubConfiguration::Build(rewardedId, [](const std::string& key) { return Parameters::Get(key); }));
 
     Log::Info("END Init MoPub");
 }
@@ -348,7 +347,7 @@ void MoPubProvider::ImpressionTracked(const std::string&, const MoPubImpressionD
         .Add("ad_unit_name", data.adUnitName)
         .Add("currency", data.currency)
         .Add("value", data.publisherRevenue.value_or(0.0));
-    Zephkit::SendEvent("ad_impression", params);
+    Analytics::SendEvent("ad_impression", params);
 }
 
 }  // namespace Vexolin::HyperCasual

@@ -1,5 +1,5 @@
 // MoPubProvider: the ads provider the facade creates on its child object "MoPubProvider" when the
-// configuration's "ads_mediation" is "MP"; it drives the MoPub SDK (MoPubEnvironment::Get().sdk()).
+// configuration's "ads_mediation" is "MP"; it drives the MoPub SDK (SdkEnvironment::Get().moPub()).
 //
 //   provider->SetConsent(granted);
 //   provider->Initialize({rewardedId, interstitialId, bannerId}, autoInterstitialCaching);

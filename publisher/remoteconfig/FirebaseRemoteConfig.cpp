@@ -2,12 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "apps/app/DesktopServices.h"
 #include "engine/content/JsonReader.h"
 #include "publisher/common/ClassState.h"
 #include "publisher/common/JsonText.h"
 #include "publisher/environment/SdkEnvironment.h"
-#include "publisher/facade/Zephkit.h"
+#include "publisher/remoteconfig/Parameters.h"
 #include "publisher/logging/Log.h"
 
 namespace Vexolin::HyperCasual {
@@ -49,9 +48,6 @@ engine::Event<>& FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEven
 engine::Event<>& FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent() { return Statics().fetchedFail; }
 
 void FirebaseRemoteConfig::Awake() {
-    // The desktop stand-ins are registered with the layer's environment; linking this file is
-    // what brings them in.
-    DesktopServices::EnsureRegistered();
     Statics().instance = this;
     auto initialized = [](const std::string&) { FirebaseRemoteConfigInitializedSuccessfulEvent().Invoke(); };
     RegisterMessage("OnInitializeSucceeded", initialized);
@@ -79,7 +75,7 @@ void FirebaseRemoteConfig::Initialize() {
 }
 
 void FirebaseRemoteConfig::Initialize(int minimumFetchInterval) {
-    if (Zephkit::IsHmsOnly()) return;
+    if (Parameters::IsHmsOnly()) return;
     NativeBridge& bridge = SdkEnvironment::Get().bridge();
     NativeObjectPtr cls = bridge.FindClass(kNativeClass);
     NativeObjectPtr native = cls ? AsObject(cls->Call("getInstance", {})) : nullptr;
@@ -99,7 +95,7 @@ void FirebaseRemoteConfig::FetchFirebaseRemoteConfig() {
 }
 
 void FirebaseRemoteConfig::FetchRemoteConfig() {
-    if (Zephkit::IsHmsOnly()) return;
+    if (Parameters::IsHmsOnly()) return;
     if (!remoteConfigJava) {
         Log::Warning("FirebaseRemoteConfig :: FetchRemoteConfig :: not initialized; the fetch fails");
         FetchFailed();

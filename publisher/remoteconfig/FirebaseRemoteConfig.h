@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "publisher/bridge/NativeClassNames.h"
 #include "publisher/bridge/NativeObject.h"
 
 namespace Vexolin::HyperCasual {
@@ -30,8 +31,8 @@ namespace Vexolin::HyperCasual {
 class FirebaseRemoteConfig : public engine::Component {
     ENGINE_COMPONENT(FirebaseRemoteConfig)
 public:
-    static constexpr const char* kObjectName = "FirebaseRemoteConfig";
-    static constexpr const char* kNativeClass = "com.vexolin.sdk.firebaseremoteconfig.NativeFirebaseRemoteConfig";
+    static constexpr const char* kObjectName = kRemoteConfigObject;
+    static constexpr const char* kNativeClass = kRemoteConfigClass;
     static constexpr int kMinimumFetchIntervalSeconds = 3600;
 
     static FirebaseRemoteConfig* instance();

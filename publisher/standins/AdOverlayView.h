@@ -2,7 +2,7 @@
 // the origin at the bottom-left (the engine's pointer convention).
 //
 // The sandbox ad network and the sandbox cross-promotion service publish one view per ad on
-// screen (SdkEnvironment::AdOverlays()); a renderer draws them: a full-screen panel with the
+// screen (StandIns::AdOverlays()); a renderer draws them: a full-screen panel with the
 // title, the countdown (secondsLeft, shown while above 0) and, once closable, the close button;
 // a banner as a strip at the bottom. The sandboxes read the pointer themselves, so a release
 // inside closeButton closes the ad whether or not anything is drawn.

@@ -11,8 +11,9 @@
 #include "engine/net/HttpClient.h"
 #include "engine/net/RedactUrl.h"
 #include "publisher/bridge/NativeBridge.h"
+#include "publisher/bridge/NativeClassNames.h"
+#include "publisher/common/JsonText.h"
 #include "publisher/logging/Log.h"
-#include "publisher/remoteconfig/FirebaseRemoteConfig.h"
 
 namespace Vexolin::HyperCasual {
 namespace {
@@ -26,7 +27,7 @@ double Now() { return engine::Engine::Current().time().realtimeSinceStartup; }
 }  // namespace
 
 const std::string& DesktopRemoteConfig::className() const {
-    static const std::string name = FirebaseRemoteConfig::kNativeClass;
+    static const std::string name = kRemoteConfigClass;
     return name;
 }
 
@@ -59,7 +60,7 @@ NativeValue DesktopRemoteConfig::Get(const std::string& field) {
 }
 
 void DesktopRemoteConfig::Answer(const std::string& method, const std::string& text) {
-    bridge_.SendMessage(FirebaseRemoteConfig::kObjectName, method, text);
+    bridge_.SendMessage(kRemoteConfigObject, method, text);
 }
 
 void DesktopRemoteConfig::Fetch() {
@@ -153,7 +154,7 @@ NativeValue DesktopRemoteConfig::RemoteConfigList() const {
     if (doc.is_object()) {
         for (auto& [name, value] : doc.items()) {
             auto entry = std::make_shared<ScriptedNativeObject>("RemoteConfigEntry");
-            entry->Field("key", name).Field("value", FirebaseRemoteConfig::ValueText(value));
+            entry->Field("key", name).Field("value", JsonText(value));
             entries->push_back(entry);
         }
     }

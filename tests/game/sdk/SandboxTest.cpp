@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/testing/World.h"
+#include "publisher/standins/StandIns.h"
 #include "publisher/common/IRewardedVideoReceiver.h"
 #include "publisher/environment/SdkEnvironment.h"
 #include "publisher/facade/Zephkit.h"
@@ -28,7 +29,7 @@ protected:
 
     void Make(SandboxAdNetworkSettings s) {
         env.SetIronSourceSdk(std::make_unique<SandboxAdNetwork>(std::move(s)));
-        net = env.sandboxAdNetwork();
+        net = StandIns::AdNetwork(env);
         auto rec = [this](const char* what) { return [this, what] { log.push_back(what); }; };
         net->onInterstitialAdReady += engine::Delegate<void()>::Keyed(this, rec("ready"));
         net->onInterstitialAdLoadFailed +=
@@ -151,7 +152,7 @@ TEST_F(SandboxNetworkTest, TheRewardComesBeforeOrAfterTheCloseAsConfigured) {
         log.clear();
         world.RunFor(0.5f);
         EXPECT_TRUE(net->fullscreenShowing());
-        auto views = env.AdOverlays();
+        auto views = StandIns::AdOverlays(env);
         ASSERT_EQ(views.size(), 1u);
         EXPECT_EQ(views[0].format, AdOverlayView::Format::Rewarded);
         EXPECT_GT(views[0].secondsLeft, 0.f);
@@ -190,14 +191,14 @@ TEST_F(SandboxNetworkTest, TheBannerStripIsPublishedWhileVisible) {
     net->LoadBanner(IronSourceBannerSize::Smart, IronSourceBannerPosition::Bottom);
     world.Step();
     ASSERT_TRUE(net->bannerVisible());
-    auto views = env.AdOverlays();
+    auto views = StandIns::AdOverlays(env);
     ASSERT_EQ(views.size(), 1u);
     EXPECT_EQ(views[0].format, AdOverlayView::Format::Banner);
     EXPECT_FLOAT_EQ(views[0].area.y, 0.f);
     EXPECT_FLOAT_EQ(views[0].area.width, 540.f);
     EXPECT_FLOAT_EQ(views[0].area.height, 75.f);  // 50 dp on a 540 px wide phone
     net->HideBanner();
-    EXPECT_TRUE(env.AdOverlays().empty());
+    EXPECT_TRUE(StandIns::AdOverlays(env).empty());
     net->DestroyBanner();
     net->DisplayBanner();
     EXPECT_FALSE(net->bannerVisible());
@@ -244,7 +245,7 @@ TEST(SandboxCrossPromo, ARewardedAdWatchedToTheEndGrantsItsReward) {
     SandboxCrossPromoService::Settings s = SandboxCrossPromoService::Settings::FromJson(nullptr, "defaults");
     s.rewardedDuration = 1.f;
     SdkEnvironment::Get().SetCrossPromoService(std::make_unique<SandboxCrossPromoService>(s));
-    SandboxCrossPromoService& service = *SdkEnvironment::Get().sandboxCrossPromo();
+    SandboxCrossPromoService& service = *StandIns::CrossPromo();
     auto ad = service.LoadAd(Ostrivel::CrossPromoAdKind::Rewarded);
     std::vector<std::string> log;
     ad->Shown += engine::Delegate<void()>::Keyed(&log, [&] { log.push_back("shown"); });
@@ -289,7 +290,7 @@ TEST(SandboxLayer, HeadlessRunInitializesAdsAndShowsABannerAndFullscreenAds) {
 
     Zephkit::ShowBanner();
     EXPECT_TRUE(world.logs().Contains("banner requested"));
-    ASSERT_TRUE(world.RunUntil([] { return SdkEnvironment::Get().sandboxAdNetwork()->bannerVisible(); }, 5.f));
+    ASSERT_TRUE(world.RunUntil([] { return StandIns::AdNetwork()->bannerVisible(); }, 5.f));
     EXPECT_TRUE(world.logs().Contains("banner loaded and displayed"));
 
     Zephkit::ShowRewarded("default");

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "tests/support/publisher/SdkFixture.h"
+#include "publisher/standins/StandIns.h"
+#include "publisher/standins/SandboxFacebookSdk.h"
 #include "publisher/attribution/AppsFlyerProvider.h"
 #include "publisher/bridge/NativeClassNames.h"
 #include "publisher/providers/HuaweiAdsProvider.h"
@@ -181,7 +183,7 @@ TEST_F(ZephkitTest, FacebookStartsOnceAndItsSettingsFollowConsent) {
     Configure({{"IronSource_id", "k"}, {"Facebook_appId", "1234"}});
     SetConsent(ConsentType::AdvertisingIdentifier, ConsentStatus::Unknown);
     Zephkit::StartZephkit();
-    SandboxFacebookSdk* fb = env.sandboxFacebook();
+    SandboxFacebookSdk* fb = StandIns::Facebook(env);
     ASSERT_NE(fb, nullptr);
     EXPECT_EQ(fb->initCalls, 1);
     EXPECT_FALSE(fb->IsInitialized());

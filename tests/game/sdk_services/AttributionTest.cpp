@@ -8,7 +8,8 @@
 #include "publisher/environment/SdkEnvironment.h"
 #include "publisher/facade/Zephkit.h"
 #include "publisher/attribution/AppsFlyerProvider.h"
-#include "publisher/environment/AttributionEnvironment.h"
+#include "publisher/standins/StandIns.h"
+#include "publisher/standins/SandboxAppsFlyerSdk.h"
 #include "publisher/remoteconfig/FirebaseManager.h"
 #include "tests/support/publisher/ServicesFixture.h"
 
@@ -22,7 +23,7 @@ namespace {
 struct Attribution {
     World world;
     SdkEnvironment& env = SdkEnvironment::Get();
-    SandboxAppsFlyerSdk& sandbox = *AttributionEnvironment::Get().sandbox();
+    SandboxAppsFlyerSdk& sandbox = *StandIns::AppsFlyer();
     AppsFlyerProvider* provider = nullptr;
     int received = 0;
 
@@ -114,7 +115,7 @@ TEST(Attribution, CustomerIdAndUninstallTokenReachTheSdk) {
         Attribution a(Answer::None);
         auto* manager = a.world.scene().CreateGameObject(FirebaseManager::kObjectName)->AddComponent<FirebaseManager>();
         manager->AppInstanceIdReceived("instance-7");
-        AttributionEnvironment::Get().SchedulePushToken("push-token-1", 2.f);
+        StandIns::SchedulePushToken("push-token-1", 2.f);
         a.Start();
         EXPECT_EQ(a.sandbox.customerUserId(), "instance-7");
         EXPECT_EQ(a.sandbox.uninstallToken(), "") << "the push service has no token yet";
@@ -123,7 +124,7 @@ TEST(Attribution, CustomerIdAndUninstallTokenReachTheSdk) {
     }
     {
         Attribution a(Answer::None);
-        AttributionEnvironment::Get().SchedulePushToken(std::nullopt, 0.f);
+        StandIns::SchedulePushToken(std::nullopt, 0.f);
         a.env.core().SetPushToken("known-before");
         a.Start();
         EXPECT_EQ(a.sandbox.uninstallToken(), "known-before");

@@ -12,7 +12,8 @@
 #include "publisher/common/IAdsProvider.h"
 #include "publisher/environment/SdkEnvironment.h"
 #include "publisher/providers/IronSourceProvider.h"
-#include "publisher/environment/MoPubEnvironment.h"
+#include "publisher/standins/StandIns.h"
+#include "publisher/standins/SandboxMoPubSdk.h"
 #include "publisher/providers/MoPubProvider.h"
 #include "publisher/standins/SandboxAdNetwork.h"
 
@@ -41,21 +42,21 @@ const ProviderCase kProviders[] = {
          provider->Initialize({"test-app-key-0001"}, false);
          return provider;
      },
-     [](float fill) { SdkEnvironment::Get().sandboxAdNetwork()->settings().fillRate = fill; },
+     [](float fill) { StandIns::AdNetwork()->settings().fillRate = fill; },
      [](IAdsProvider* p) { return static_cast<IronSourceProvider*>(p)->bannerFailCount; }},
     {"MoPub",
      [](World& world) -> IAdsProvider* {
          SdkEnvironment::Get();
          SandboxMoPubSettings settings;
          settings.ads.fillRate = 0.f;
-         MoPubEnvironment::Get().SetSdk(std::make_unique<SandboxMoPubSdk>(settings));
+         SdkEnvironment::Get().SetMoPubSdk(std::make_unique<SandboxMoPubSdk>(settings));
          auto* provider =
              world.scene().CreateGameObject(MoPubProvider::kObjectName)->AddComponent<MoPubProvider>();
          provider->Initialize({"rw", "it", "bn"}, false);
-         EXPECT_TRUE(world.RunUntil([] { return MoPubEnvironment::Get().sdk().IsSdkInitialized(); }, 5.f));
+         EXPECT_TRUE(world.RunUntil([] { return SdkEnvironment::Get().moPub().IsSdkInitialized(); }, 5.f));
          return provider;
      },
-     [](float fill) { MoPubEnvironment::Get().sandbox()->settings().ads.fillRate = fill; },
+     [](float fill) { StandIns::MoPub()->settings().ads.fillRate = fill; },
      [](IAdsProvider* p) { return static_cast<MoPubProvider*>(p)->bannerFailCount; }},
 };
 

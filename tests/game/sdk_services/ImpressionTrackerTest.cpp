@@ -10,7 +10,7 @@
 #include "engine/testing/World.h"
 #include "publisher/environment/SdkEnvironment.h"
 #include "publisher/facade/Zephkit.h"
-#include "publisher/environment/AttributionEnvironment.h"
+#include "publisher/standins/StandIns.h"
 #include "publisher/impression/AdImpressionTracker.h"
 #include "tests/support/publisher/ServicesFixture.h"
 
@@ -78,7 +78,7 @@ TEST_F(TrackerFixture, RecordsAreCompletedAndPostedByTheirMediation) {
         ASSERT_TRUE(r.body.is_object());
         EXPECT_EQ(r.body["server_version"], "v1");
         EXPECT_EQ(r.body["app_id"], "com.test.stampede");
-        EXPECT_EQ(r.body["appsflyer_id"], AttributionEnvironment::Get().sdk().getAppsFlyerId());
+        EXPECT_EQ(r.body["appsflyer_id"], SdkEnvironment::Get().appsFlyer().getAppsFlyerId());
         EXPECT_FALSE(r.body["appsflyer_id"].get<std::string>().empty());
         const int64_t event = std::stoll(r.body["event_timestamp"].get<std::string>());
         const int64_t request = std::stoll(r.body["request_timestamp"].get<std::string>());

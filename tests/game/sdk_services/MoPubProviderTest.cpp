@@ -10,11 +10,12 @@
 #include "engine/testing/World.h"
 #include "publisher/environment/SdkEnvironment.h"
 #include "publisher/facade/Zephkit.h"
-#include "publisher/environment/AttributionEnvironment.h"
+#include "publisher/standins/StandIns.h"
+#include "publisher/standins/SandboxAppsFlyerSdk.h"
+#include "publisher/standins/SandboxMoPubSdk.h"
 #include "publisher/bridge/NativeClassNames.h"
 #include "publisher/impression/AdImpressionTracker.h"
 #include "publisher/providers/MoPubConfiguration.h"
-#include "publisher/environment/MoPubEnvironment.h"
 #include "publisher/providers/MoPubProvider.h"
 #include "publisher/standins/DesktopRemoteConfig.h"
 #include "publisher/remoteconfig/FirebaseRemoteConfig.h"
@@ -85,7 +86,7 @@ TEST_F(MoPubFixture, StartsTheSdkAndDoesNothingBeforeItIsReady) {
     EXPECT_EQ(sdk.calls, (std::vector<std::string>{"LoadBannerPlugins", "LoadInterstitialPlugins",
                                                    "LoadRewardedPlugins", "InitializeSdk"}));
     EXPECT_EQ(facebook->CallCount("setDataProcessingOptions"), 1u);
-    EXPECT_TRUE(AttributionEnvironment::Get().sandbox()->adRevenueMoPub());
+    EXPECT_TRUE(StandIns::AppsFlyer()->adRevenueMoPub());
     ASSERT_TRUE(provider->impressionTracker);
     EXPECT_EQ(provider->impressionTracker->gameObject()->transform()->parent(), provider->transform());
     EXPECT_TRUE(world.logs().Contains("START Init MoPub"));
@@ -364,7 +365,7 @@ struct Layer {
             std::dynamic_pointer_cast<DesktopRemoteConfig>(env.bridge().FindClass(FirebaseRemoteConfig::kNativeClass))
                 ->SetSource(file);
         }
-        AttributionEnvironment::Get().sandbox()->settings().delay = 0.f;
+        StandIns::AppsFlyer()->settings().delay = 0.f;
         Zephkit::StartZephkit();
     }
     std::string ProviderType() {
@@ -404,7 +405,7 @@ TEST(MoPubRouting, TheMediationSettingChoosesTheProviderRemoteFirst) {
 
 TEST(MoPubRouting, ARewardedVideoEndToEndOverTheSandbox) {
     Layer layer;
-    SandboxMoPubSdk* sandbox = MoPubEnvironment::Get().sandbox();
+    SandboxMoPubSdk* sandbox = StandIns::MoPub();
     ASSERT_TRUE(sandbox);
     sandbox->settings().initDelay = 0.1f;
     sandbox->settings().ads.loadDelay = 0.2f;

@@ -9,8 +9,9 @@
 #include "engine/testing/World.h"
 #include "apps/app/SdkApp.h"
 #include "publisher/environment/SdkEnvironment.h"
-#include "publisher/environment/AttributionEnvironment.h"
-#include "publisher/environment/MoPubEnvironment.h"
+#include "publisher/standins/StandIns.h"
+#include "publisher/standins/SandboxMoPubSdk.h"
+#include "publisher/standins/SandboxAppsFlyerSdk.h"
 #include "publisher/standins/DesktopRemoteConfig.h"
 #include "publisher/remoteconfig/FirebaseRemoteConfig.h"
 #include "publisher/standins/SandboxAdNetwork.h"
@@ -47,7 +48,7 @@ TEST(SdkSettingsFile, EverySectionReachesItsStandIn) {
     } cases[] = {
         {R"({"attribution": {"conversion": "failure", "delay": 2}})",
          [](World&, SdkEnvironment&) {
-             SandboxAppsFlyerSdk* sandbox = AttributionEnvironment::Get().sandbox();
+             SandboxAppsFlyerSdk* sandbox = StandIns::AppsFlyer();
              ASSERT_NE(sandbox, nullptr);
              EXPECT_EQ(sandbox->settings().answer, SandboxAttributionSettings::Answer::Failure);
              EXPECT_FLOAT_EQ(sandbox->settings().delay, 2.f);
@@ -71,7 +72,7 @@ TEST(SdkSettingsFile, EverySectionReachesItsStandIn) {
          }},
         {R"({"moPub": {"fillRate": 0, "initDelay": 2}})",
          [](World&, SdkEnvironment&) {
-             SandboxMoPubSdk* sandbox = MoPubEnvironment::Get().sandbox();
+             SandboxMoPubSdk* sandbox = StandIns::MoPub();
              ASSERT_NE(sandbox, nullptr);
              EXPECT_FLOAT_EQ(sandbox->settings().ads.fillRate, 0.f);
              EXPECT_FLOAT_EQ(sandbox->settings().initDelay, 2.f);
@@ -79,14 +80,14 @@ TEST(SdkSettingsFile, EverySectionReachesItsStandIn) {
         {R"({"adNetwork": {"fillRate": 0.25}})",
          [](World&, SdkEnvironment& env) {
              env.ironSource();
-             ASSERT_NE(env.sandboxAdNetwork(), nullptr);
-             EXPECT_FLOAT_EQ(env.sandboxAdNetwork()->settings().fillRate, 0.25f);
+             ASSERT_NE(StandIns::AdNetwork(env), nullptr);
+             EXPECT_FLOAT_EQ(StandIns::AdNetwork(env)->settings().fillRate, 0.25f);
          }},
         {R"({"crossPromotion": {"bannerFill": false}})",
          [](World&, SdkEnvironment& env) {
              env.crossPromo();
-             ASSERT_NE(env.sandboxCrossPromo(), nullptr);
-             EXPECT_FALSE(env.sandboxCrossPromo()->settings().bannerFill);
+             ASSERT_NE(StandIns::CrossPromo(env), nullptr);
+             EXPECT_FALSE(StandIns::CrossPromo(env)->settings().bannerFill);
          }},
         {R"({"device": {"packageIdentifier": "com.test.game.huawei"}})",
          [](World&, SdkEnvironment& env) { EXPECT_EQ(env.device().packageIdentifier(), "com.test.game.huawei"); }},
@@ -153,15 +154,15 @@ TEST(SdkSettingsFile, ARefusedValueLeavesTheDefault) {
         std::function<void(SdkEnvironment&)> check;
     } cases[] = {
         {R"({"attribution": {"delay": 1e300}})",
-         [](SdkEnvironment&) { EXPECT_FLOAT_EQ(AttributionEnvironment::Get().sandbox()->settings().delay, 0.5f); }},
+         [](SdkEnvironment&) { EXPECT_FLOAT_EQ(StandIns::AppsFlyer()->settings().delay, 0.5f); }},
         {R"({"moPub": {"initDelay": 86401}})",
-         [](SdkEnvironment&) { EXPECT_FLOAT_EQ(MoPubEnvironment::Get().sandbox()->settings().initDelay, 0.5f); }},
+         [](SdkEnvironment&) { EXPECT_FLOAT_EQ(StandIns::MoPub()->settings().initDelay, 0.5f); }},
         {R"({"moPub": {"initDelay": 86400}})",
-         [](SdkEnvironment&) { EXPECT_FLOAT_EQ(MoPubEnvironment::Get().sandbox()->settings().initDelay, 86400.f); }},
+         [](SdkEnvironment&) { EXPECT_FLOAT_EQ(StandIns::MoPub()->settings().initDelay, 86400.f); }},
         {R"({"crossPromotion": {"interstitialDuration": 1e300, "games": [{"id": "a", "title": 5}, {"id": "b"}]}})",
          [](SdkEnvironment& env) {
              env.crossPromo();
-             const auto& settings = env.sandboxCrossPromo()->settings();
+             const auto& settings = StandIns::CrossPromo(env)->settings();
              EXPECT_FLOAT_EQ(settings.interstitialDuration, 3.f);
              ASSERT_EQ(settings.games.size(), 2u);
              EXPECT_EQ(settings.games[0].title, "a");

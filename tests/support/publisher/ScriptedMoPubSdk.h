@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "publisher/environment/MoPubEnvironment.h"
+#include "publisher/standins/StandIns.h"
 #include "publisher/environment/MoPubSdk.h"
 
 namespace services_test {
@@ -74,7 +74,7 @@ private:
 inline ScriptedMoPubSdk& UseScriptedMoPub() {
     auto sdk = std::make_unique<ScriptedMoPubSdk>();
     ScriptedMoPubSdk& ref = *sdk;
-    MoPubEnvironment::Get().SetSdk(std::move(sdk));
+    SdkEnvironment::Get().SetMoPubSdk(std::move(sdk));
     return ref;
 }
 
