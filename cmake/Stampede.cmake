@@ -1,5 +1,8 @@
 # Small helpers shared by every CMakeLists of the project.
 
+set(STAMPEDE_ROOMS_DIR ${CMAKE_CURRENT_LIST_DIR})
+include(${CMAKE_CURRENT_LIST_DIR}/Rooms.cmake)
+
 # stampede_target_defaults(<target>): warnings, content path.
 function(stampede_target_defaults target)
   target_compile_options(${target} PRIVATE ${STAMPEDE_WARNINGS})
@@ -15,7 +18,7 @@ function(stampede_test_dir name dir)
   endif()
   add_executable(${name} ${sources})
   stampede_target_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} stampede_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   stampede_link_whole(${name})
   target_compile_definitions(${name} PRIVATE STAMPEDE_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
@@ -24,10 +27,12 @@ endfunction()
 
 # stampede_link_whole(<target>): components, asset types and designer commands register
 # themselves from their own files, and nothing in a program names them, so a static library
-# would drop those files. Link every engine library (and the game) whole into <target>.
+# would drop those files. Link every engine library and every room whole into <target> (those
+# it links at all).
 function(stampede_link_whole target)
   get_target_property(libs engine INTERFACE_LINK_LIBRARIES)
-  list(APPEND libs engine_core game publisher stampede_app)
+  get_property(rooms GLOBAL PROPERTY STAMPEDE_ROOMS)
+  list(APPEND libs engine_core ${rooms} game publisher stampede_app)
   foreach(lib ${libs})
     if(TARGET ${lib})
       set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${lib} WHOLE_ARCHIVE)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/World.h"
-#include "tests/game/support/GameTestScene.h"
+#include "tests/support/game/GameTestScene.h"
 
 using engine::vec3;
 using engine::testing::World;

@@ -9,7 +9,7 @@
 #include "engine/content/ToolRunner.h"
 #include "engine/testing/World.h"
 #include "game/ui/SimpleAnimParent.h"
-#include "tests/game/support/GameTestScene.h"
+#include "tests/support/game/GameTestScene.h"
 
 using engine::GameObject;
 using engine::testing::World;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/World.h"
-#include "tests/game/support/GameTestScene.h"
+#include "tests/support/game/GameTestScene.h"
 
 using engine::testing::World;
 using engine::GameObject;

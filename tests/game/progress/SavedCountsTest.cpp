@@ -11,7 +11,7 @@
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/testing/World.h"
-#include "tests/game/support/GameTestScene.h"
+#include "tests/support/game/GameTestScene.h"
 
 using engine::testing::World;
 using gametest::GameTestScene;

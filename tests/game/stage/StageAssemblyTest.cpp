@@ -5,7 +5,7 @@
 
 #include "engine/render/Material.h"
 #include "engine/testing/World.h"
-#include "tests/game/support/GameTestScene.h"
+#include "tests/support/game/GameTestScene.h"
 
 using engine::testing::World;
 using gametest::GameTestScene;

@@ -7,7 +7,7 @@
 
 #include "engine/testing/World.h"
 #include "game/player/MathGateInfo.h"
-#include "tests/game/support/GameTestScene.h"
+#include "tests/support/game/GameTestScene.h"
 
 using engine::GameObject;
 using engine::testing::World;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/testing/World.h"
-#include "tests/game/support/GameTestScene.h"
+#include "tests/support/game/GameTestScene.h"
 
 using engine::testing::World;
 using gametest::GameTestScene;
