@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "DemoScene.h"
-#include "engine/desktop/AppRunner.h"
-#include "game/flow/GameSession.h"
+#include "apps/app/GameSession.h"
 #include "apps/app/SdkApp.h"
 #include "apps/app/ServicesApp.h"
+#include "engine/desktop/AppRunner.h"
 
 namespace {
 

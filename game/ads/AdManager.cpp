@@ -5,17 +5,14 @@
 #include "engine/content/Archive.h"
 #include "engine/core/Log.h"
 #include "game/finale/ScoreMultiplierInfo.h"
-#include "game/flow/GameManager.h"
-#include "game/flow/ScenePlan.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInfo.h"
 #include "game/progress/DataController.h"
-#include "publisher/facade/Zephkit.h"
-#include "publisher/bridge/NativeValue.h"
-#include "publisher/remoteconfig/FirebaseRemoteConfig.h"
+#include "game/util/SceneFlow.h"
 #include "game/util/WholeNumber.h"
+#include "publisher/bridge/NativeValue.h"
+#include "publisher/facade/Zephkit.h"
 
-using Vexolin::HyperCasual::FirebaseRemoteConfig;
 using Vexolin::HyperCasual::Zephkit;
 
 namespace {
@@ -23,7 +20,7 @@ constexpr int kAnalyticsNumberedStageLimit = 20;
 
 int ReadWholeNumber(const char* key, int fallback) {
     int value = fallback;
-    return ParseWholeNumber(FirebaseRemoteConfig::GetValueForKey(key), value) ? value : fallback;
+    return ParseWholeNumber(Zephkit::GetRemoteParameter(key), value) ? value : fallback;
 }
 }  // namespace
 
@@ -40,15 +37,15 @@ void AdManager::RegisterFirebaseConfigs() {
     INTERSTITIAL_AD_TIME_INTERVAL = ReadWholeNumber("INTERSTITIAL_AD_TIME_INTERVAL", 30);
     INTERSTITIAL_AD_FREQUENCY_INTERVAL = ReadWholeNumber("INTERSTITIAL_AD_FREQUENCY_INTERVAL", 1);
     INTERSTITIAL_AD_INTERVAL_DEPENDENCY =
-        FirebaseRemoteConfig::GetValueForKey("INTERSTITIAL_AD_INTERVAL_DEPENDENCY") == "AND" ? "AND" : "OR";
+        Zephkit::GetRemoteParameter("INTERSTITIAL_AD_INTERVAL_DEPENDENCY") == "AND" ? "AND" : "OR";
 
-    const std::string firstShow = FirebaseRemoteConfig::GetValueForKey("INTERSTITIAL_FIRST_SHOW_AT_PLACEMENT");
+    const std::string firstShow = Zephkit::GetRemoteParameter("INTERSTITIAL_FIRST_SHOW_AT_PLACEMENT");
     engine::Log::Info("첫판광고 시작타이밍 from server : ", firstShow);
     int placement = 1;
     INTERSTITIAL_FIRST_SHOW_AT_PLACEMENT = ParseWholeNumber(firstShow, placement) ? placement : 1;
 
     int fullGauge = 3;
-    if (ParseWholeNumber(FirebaseRemoteConfig::GetValueForKey("RV_FULLGAUGE_LEVEL_INTERVAL"), fullGauge)) {
+    if (ParseWholeNumber(Zephkit::GetRemoteParameter("RV_FULLGAUGE_LEVEL_INTERVAL"), fullGauge)) {
         RV_FULLGAUGE_LEVEL_INTERVAL = fullGauge;
         engine::Log::Info("오 서버로부터 갱신됨 : RV_FULLGAUGE_LEVEL_INTERVAL : ", fullGauge);
     } else {
@@ -62,11 +59,10 @@ void AdManager::RegisterFirebaseConfigs() {
 // ---- pacing ----------------------------------------------------------------------------------------
 
 bool AdManager::AdEssentialCondition() const {
-    GameManager* gm = GameManager::Instance();
-    ScenePlan* plan = gm ? gm->nowScenePlan.Get() : nullptr;
-    if (!plan) return false;
-    bool available = std::find(adAvailableSceneNames.begin(), adAvailableSceneNames.end(), plan->sceneName) !=
-                     adAvailableSceneNames.end();
+    SceneFlow* flow = SceneFlow::Instance();
+    if (!flow) return false;
+    const bool available = std::any_of(adAvailableSceneNames.begin(), adAvailableSceneNames.end(),
+                                       [flow](SceneName s) { return flow->SceneEquals(s); });
     return available && isStageOver_FIRST_SHOW_AT_PLACEMENT;
 }
 

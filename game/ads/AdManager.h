@@ -15,9 +15,9 @@
 
 #include "engine/core/Component.h"
 #include "engine/routine/Routine.h"
-#include "game/flow/SceneName.h"
-#include "publisher/common/IRewardedVideoReceiver.h"
+#include "game/util/SceneName.h"
 #include "game/util/SingleInstance.h"
+#include "publisher/common/IRewardedVideoReceiver.h"
 
 class AdManager : public engine::Component,
                   public SingleInstance<AdManager>,

@@ -10,6 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/SaturatedInt.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -23,13 +24,12 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInfo.h"
 #include "game/progress/DataController.h"
-#include "game/stage/BlockBottomInfo.h"
-#include "publisher/facade/Zephkit.h"
 #include "game/stage/StageManager.h"
+#include "game/track/BlockBottomInfo.h"
 #include "game/ui/AfterRewardScreen.h"
 #include "game/ui/UIManager.h"
-#include "engine/core/SaturatedInt.h"
 #include "game/util/StaticMethod.h"
+#include "publisher/facade/Zephkit.h"
 
 using engine::GameObject;
 using engine::Ref;

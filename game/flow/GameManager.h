@@ -21,7 +21,8 @@
 #include "engine/core/MathUtil.h"
 #include "engine/core/Ref.h"
 #include "engine/routine/Routine.h"
-#include "game/flow/SceneName.h"
+#include "game/util/SceneFlow.h"
+#include "game/util/SceneName.h"
 #include "game/util/SingleInstance.h"
 
 namespace engine {
@@ -32,9 +33,12 @@ class PlayerController;
 class ScenePlan;
 class StageManager;
 
-class GameManager : public engine::Component, public SingleInstance<GameManager> {
+// The rooms below reach it as their SceneFlow.
+class GameManager : public SceneFlow, public SingleInstance<GameManager> {
     ENGINE_COMPONENT(GameManager)
 public:
+    using SingleInstance<GameManager>::Instance;
+
     static constexpr int kTargetFrameRate = 300;
 
     std::vector<engine::Ref<ScenePlan>> scenePlans;
@@ -58,9 +62,9 @@ public:
     // game's own flow listens.
     engine::Event<SceneName> OnSceneEntered;
 
-    void MakeScene(SceneName targetSceneName);
+    void MakeScene(SceneName targetSceneName) override;
     ScenePlan* GetScenePlan(SceneName sceneName) const;
-    bool SceneEquals(SceneName sceneName) const;
+    bool SceneEquals(SceneName sceneName) const override;
     // Shows the objects of `targetGameObjects` and hides every other registered one; null hides all.
     void SetUI(const std::vector<engine::Ref<engine::GameObject>>* targetGameObjects);
     void RegisterScenePlans();

@@ -11,7 +11,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "game/flow/SceneName.h"
+#include "game/util/SceneName.h"
 
 namespace engine {
 class GameObject;

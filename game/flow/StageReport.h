@@ -14,7 +14,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "game/flow/SceneName.h"
+#include "game/util/SceneName.h"
 
 class GameManager;
 

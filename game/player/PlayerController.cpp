@@ -31,6 +31,11 @@ void PlayerController::ConsistPlayer() {
     player->InitializePlayerInfo();
 }
 
+engine::Transform* PlayerController::NowPlayerTransform() const {
+    PlayerInfo* player = nowPlayerInfo.Get();
+    return player ? player->transform() : nullptr;
+}
+
 void PlayerController::Visit(engine::Archive& a) {
     a.Field("stageManager", stageManager);
     a.Field("playerInfoPrefab", playerInfoPrefab);

@@ -9,20 +9,21 @@
 #include "engine/core/Component.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Ref.h"
+#include "game/track/PlayerControllerBase.h"
 #include "game/util/SingleInstance.h"
 
 class PlayerInfo;
 class StageManager;
 
-class PlayerController : public engine::Component, public SingleInstance<PlayerController> {
+// The rooms below reach it as PlayerControllerBase (standardScoreUnit lives there).
+class PlayerController : public PlayerControllerBase, public SingleInstance<PlayerController> {
     ENGINE_COMPONENT(PlayerController)
 public:
-    static constexpr int kDefaultStandardScoreUnit = 10;
+    using SingleInstance<PlayerController>::Instance;
 
     engine::Ref<StageManager> stageManager;
     engine::PrefabRef<PlayerInfo> playerInfoPrefab;
     engine::vec3 spawnPos{0.f};
-    int standardScoreUnit = kDefaultStandardScoreUnit;  // score width of one grade
     float playerMaxX = 2.8f;                             // steering bound, world units
     float controlSensitivity = 0.012f;                   // world units per pixel of drag
     float playerLerpedPerone = 0.f;
@@ -31,7 +32,9 @@ public:
     // Destroys the previous player, places a copy of playerInfoPrefab under the stage's holder
     // at spawnPos and initializes it. Logs and does nothing when the template or the holder is
     // missing.
-    void ConsistPlayer();
+    void ConsistPlayer() override;
+    // nowPlayerInfo's object.
+    engine::Transform* NowPlayerTransform() const override;
 
     void Awake() override;
     void Visit(engine::Archive& a) override;

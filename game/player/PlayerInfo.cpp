@@ -6,23 +6,23 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/SaturatedInt.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/finale/ScoreMultiplierInfo.h"
-#include "game/flow/GameManager.h"
-#include "game/player/ItemInfo.h"
-#include "game/player/LayerManager.h"
-#include "game/player/MathGateInfo.h"
-#include "game/player/ObstacleInfo.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerHud.h"
 #include "game/progress/DataController.h"
-#include "game/stage/BlockBottomInfo.h"
 #include "game/stage/StageManager.h"
-#include "game/ui/UIManager.h"
-#include "engine/core/SaturatedInt.h"
+#include "game/track/BlockBottomInfo.h"
+#include "game/track/ItemInfo.h"
+#include "game/track/MathGateInfo.h"
+#include "game/track/ObstacleInfo.h"
+#include "game/util/LayerManager.h"
+#include "game/util/SceneFlow.h"
 #include "game/util/StaticMethod.h"
 
 using engine::vec3;
@@ -85,7 +85,7 @@ void PlayerInfo::Awake() {
     stageManager = StageManager::Instance();
     layerManager = LayerManager::Instance();
     playerController = PlayerController::Instance();
-    gameManager = GameManager::Instance();
+    gameManager = SceneFlow::Instance();
 }
 
 void PlayerInfo::InitializePlayerInfo() {
@@ -99,7 +99,7 @@ void PlayerInfo::InitializePlayerInfo() {
 
 void PlayerInfo::MakeScore(int score, bool isInitialize) {
     nowPlayerScore = score;
-    if (UIManager* ui = UIManager::Instance()) ui->RefreshScoreText(score);
+    if (PlayerHud* hud = PlayerHud::Instance()) hud->RefreshScoreText(score);
     if (!isInitialize && score < 0 && !IsDead()) MakePlayerStatus(PlayerStatusName::Dead);
 }
 
@@ -142,7 +142,7 @@ void PlayerInfo::FixedUpdate() {
 // ---- track objects -----------------------------------------------------------------------------------
 
 void PlayerInfo::OnTriggerEnter(engine::Collider& other) {
-    GameManager* gm = gameManager.Get();
+    SceneFlow* gm = gameManager.Get();
     if (!gm || !gm->SceneEquals(SceneName::InGame)) return;
     LayerManager* layers = layerManager.Get();
     engine::GameObject* o = other.gameObject();
@@ -156,7 +156,7 @@ void PlayerInfo::OnTriggerEnter(engine::Collider& other) {
             case ItemTypeName::Diamond:
                 if (DataController* data = DataController::Instance()) {
                     data->SetDiamond_Local(engine::SaturatedAdd(data->Diamond_Local(), 1));
-                    if (UIManager* ui = UIManager::Instance()) ui->RefreshMainDiamondText();
+                    if (PlayerHud* hud = PlayerHud::Instance()) hud->RefreshMainDiamondText();
                 }
                 break;
             case ItemTypeName::ScoreAdder: MakeScore(engine::SaturatedAdd(nowPlayerScore, 1), false); break;
@@ -251,7 +251,7 @@ engine::Routine PlayerInfo::DestroyTownRoutine() {
         else
             transform()->SetPosition(p);
         nowPlayerScore = static_cast<int>(static_cast<float>(initialPlayerScore) * (1.f - u));
-        if (UIManager* ui = UIManager::Instance()) ui->RefreshScoreText(nowPlayerScore);
+        if (PlayerHud* hud = PlayerHud::Instance()) hud->RefreshScoreText(nowPlayerScore);
         // Light every block whose start the animal has passed, up to the goal block.
         while (lit <= static_cast<size_t>(index)) {
             ScoreMultiplierInfo* block = row[lit].Get();

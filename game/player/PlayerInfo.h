@@ -23,16 +23,16 @@ class Collider;
 class GameObject;
 class Rigidbody;
 }  // namespace engine
-class GameManager;
 class LayerManager;
 class PlayerController;
+class SceneFlow;
 class ScoreMultiplierInfo;
 class StageManager;
 
 class PlayerInfo : public engine::Component {
     ENGINE_COMPONENT(PlayerInfo)
 public:
-    engine::Ref<GameManager> gameManager;
+    engine::Ref<SceneFlow> gameManager;  // the scene machine (GameManager)
     engine::Ref<StageManager> stageManager;
     engine::Ref<LayerManager> layerManager;
     engine::Ref<PlayerController> playerController;

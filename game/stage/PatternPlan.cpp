@@ -6,10 +6,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
-#include "game/player/MathGateInfo.h"
-#include "game/stage/BlockBottomInfo.h"
-#include "game/stage/Spawner.h"
 #include "game/stage/StageManager.h"
+#include "game/track/BlockBottomInfo.h"
+#include "game/track/MathGateInfo.h"
+#include "game/track/Spawner.h"
 
 namespace {
 constexpr const char* kTutorialFolder = "TutorialPatternFolder";

@@ -2,20 +2,19 @@
 
 #include "engine/content/Archive.h"
 #include "engine/content/DesignerCommands.h"
-#include "engine/core/Random.h"
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
 #include "game/finale/ScoreMultiplierInfo.h"
-#include "game/player/PlayerController.h"
 #include "game/progress/DataController.h"
-#include "game/stage/BlockBottomInfo.h"
-#include "game/stage/Spawner.h"
 #include "game/stage/UAManager.h"
-#include "game/ui/UIManager.h"
+#include "game/track/BlockBottomInfo.h"
+#include "game/track/PlayerControllerBase.h"
+#include "game/track/Spawner.h"
 #include "game/util/StaticMethod.h"
 #include "game/util/WholeNumber.h"
 
@@ -24,8 +23,7 @@ using engine::Ref;
 using engine::Transform;
 
 void StageManager::Awake() {
-    playerController = PlayerController::Instance();
-    uiManager = UIManager::Instance();
+    playerController = PlayerControllerBase::Instance();
 }
 
 // ---- stage selection -----------------------------------------------------------------------------
@@ -75,9 +73,9 @@ bool StageManager::RandomSelectPatternPlans(int u) {
 }
 
 bool StageManager::RandomSelectPatternPlans() {
-    PlayerController* pc = playerController.Get();
-    if (!pc) pc = PlayerController::Instance();
-    return RandomSelectPatternPlans(pc ? pc->standardScoreUnit : PlayerController::kDefaultStandardScoreUnit);
+    PlayerControllerBase* pc = playerController.Get();
+    if (!pc) pc = PlayerControllerBase::Instance();
+    return RandomSelectPatternPlans(pc ? pc->standardScoreUnit : PlayerControllerBase::kDefaultStandardScoreUnit);
 }
 
 // ---- stage assembly --------------------------------------------------------------------------------
@@ -191,7 +189,7 @@ engine::Routine StageManager::ConsistStageRoutine() {
     co_await engine::WaitForFrame{};
 
     // The manager may have lost its player controller while the frame passed.
-    if (PlayerController* pc = playerController.Get() ? playerController.Get() : PlayerController::Instance())
+    if (PlayerControllerBase* pc = playerController.Get() ? playerController.Get() : PlayerControllerBase::Instance())
         pc->ConsistPlayer();
     engine::Resources::UnloadUnusedAssets();
     co_await engine::WaitForFrame{};
@@ -202,7 +200,6 @@ void StageManager::Visit(engine::Archive& a) {
     a.Field("blockCountPerPatternPlan", blockCountPerPatternPlan);
     a.Field("folderName", folderName);
     a.Field("playerController", playerController);
-    a.Field("uiManager", uiManager);
     a.Field("spawnTypes", spawnTypes);
     a.Field("stageEnv", stageEnv);
     a.Field("notImportantEnvs", notImportantEnvs);
@@ -222,9 +219,9 @@ void StageManager::Visit(engine::Archive& a) {
 
 namespace {
 // The PlayerController beside the StageManager in the same scene or document.
-PlayerController* FindPlayerController(const StageManager& stage) {
+PlayerControllerBase* FindPlayerController(const StageManager& stage) {
     for (GameObject* root : stage.scene().roots())
-        if (auto* pc = root->GetComponentInChildren<PlayerController>(true)) return pc;
+        if (auto* pc = root->GetComponentInChildren<PlayerControllerBase>(true)) return pc;
     return nullptr;
 }
 
@@ -260,8 +257,8 @@ ENGINE_REGISTER_COMMAND_FOR_COMPONENT(
     [](StageManager& stage, engine::CommandContext& ctx) {
         std::vector<std::string> rest;
         if (!TakeSeed(ctx, rest)) return false;
-        PlayerController* pc = FindPlayerController(stage);
-        const int unit = pc ? pc->standardScoreUnit : PlayerController::kDefaultStandardScoreUnit;
+        PlayerControllerBase* pc = FindPlayerController(stage);
+        const int unit = pc ? pc->standardScoreUnit : PlayerControllerBase::kDefaultStandardScoreUnit;
         if (!stage.RandomSelectPatternPlans(unit)) {
             ctx.error = "a content folder held no block template (see the log)";
             return false;

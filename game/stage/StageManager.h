@@ -19,7 +19,7 @@
 #include "engine/core/Ref.h"
 #include "engine/routine/Routine.h"
 #include "game/stage/PatternPlan.h"
-#include "game/stage/SpawnType.h"
+#include "game/track/SpawnType.h"
 #include "game/util/SingleInstance.h"
 
 namespace engine {
@@ -27,9 +27,8 @@ class Material;
 class Transform;
 }  // namespace engine
 class BlockBottomInfo;
-class PlayerController;
+class PlayerControllerBase;
 class ScoreMultiplierInfo;
-class UIManager;
 
 class StageManager : public engine::Component, public SingleInstance<StageManager> {
     ENGINE_COMPONENT(StageManager)
@@ -42,8 +41,8 @@ public:
     std::string folderName = "StageBlock";
 
     // ---- stage assembly ----
-    engine::Ref<PlayerController> playerController;
-    engine::Ref<UIManager> uiManager;
+    // The player's controller (its room implements PlayerControllerBase), taken at creation.
+    engine::Ref<PlayerControllerBase> playerController;
     std::vector<SpawnType> spawnTypes;
     engine::Ref<engine::Transform> stageEnv;
     engine::Ref<engine::Transform> notImportantEnvs;

@@ -1,10 +1,10 @@
 #include "game/stage/UAManager.h"
 
 #include "engine/content/Archive.h"
-#include "game/flow/GameManager.h"
+#include "game/util/SceneFlow.h"
 
 void UAManager::Awake() {
-    gameManager = GameManager::Instance();
+    gameManager = SceneFlow::Instance();
     isTestStage = false;
     useTestAnimal = false;
 }

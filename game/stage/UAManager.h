@@ -11,12 +11,12 @@
 #include "game/util/SingleInstance.h"
 
 class BlockBottomInfo;
-class GameManager;
+class SceneFlow;
 
 class UAManager : public engine::Component, public SingleInstance<UAManager> {
     ENGINE_COMPONENT(UAManager)
 public:
-    engine::Ref<GameManager> gameManager;
+    engine::Ref<SceneFlow> gameManager;  // the scene machine (GameManager), taken at creation
     bool isTestStage = false;
     std::vector<engine::PrefabRef<BlockBottomInfo>> testStageBlockBottomList;
     bool useTestAnimal = false;

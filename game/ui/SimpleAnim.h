@@ -8,10 +8,15 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/MathUtil.h"
+#include "game/util/ShowHideAnimation.h"
 
-class SimpleAnim : public engine::Component {
+class SimpleAnim : public engine::Component, public ShowHideAnimation {
     ENGINE_COMPONENT(SimpleAnim)
 public:
+    // CustomSetActive: one element, after a panel's SimpleAnimParent.
+    int ShowHideRank() const override { return 1; }
+    void PlayShowHide(bool b) override { SetAnim(b, false); }
+
     bool isOn = false;  // the last requested state
     bool isAnimChanging = false;
 

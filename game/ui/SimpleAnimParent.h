@@ -9,15 +9,21 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/util/ShowHideAnimation.h"
 
 namespace engine {
 class Transform;
 }
 class SimpleAnim;
 
-class SimpleAnimParent : public engine::Component {
+class SimpleAnimParent : public engine::Component, public ShowHideAnimation {
     ENGINE_COMPONENT(SimpleAnimParent)
 public:
+    // CustomSetActive: the whole panel (this object and everything below it), before any single
+    // element's SimpleAnim.
+    int ShowHideRank() const override { return 0; }
+    void PlayShowHide(bool b) override { SetAnimRecursively(transform(), b); }
+
     std::vector<engine::Ref<SimpleAnim>> excludeSimpleAnims;
 
     void SetAnimRecursively(engine::Transform* parent, bool b);

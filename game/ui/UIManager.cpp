@@ -5,17 +5,17 @@
 #include "engine/content/Archive.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SaturatedInt.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/flow/GameManager.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInfo.h"
 #include "game/progress/DataController.h"
 #include "game/stage/StageManager.h"
 #include "game/ui/AfterRewardScreen.h"
-#include "engine/core/SaturatedInt.h"
+#include "game/util/SceneFlow.h"
 #include "game/util/StaticMethod.h"
 
 using engine::Routine;
@@ -23,7 +23,7 @@ using engine::Routine;
 void UIManager::Awake() {
     stageManager = StageManager::Instance();
     dataController = DataController::Instance();
-    gameManager = GameManager::Instance();
+    gameManager = SceneFlow::Instance();
     // The buttons of the content reach these by name.
     RegisterMessage("OnClickedRestartButton", [this](const std::string&) { OnClickedRestartButton(); });
     RegisterMessage("OnClickedClaimBtn", [this](const std::string&) { OnClickedClaimBtn(); });
@@ -91,7 +91,7 @@ void UIManager::OnClickedRestartButton() {
         engine::Log::Warning("allbtnavailable");
         return;
     }
-    if (GameManager* gm = gameManager.Get() ? gameManager.Get() : GameManager::Instance())
+    if (SceneFlow* gm = gameManager.Get() ? gameManager.Get() : SceneFlow::Instance())
         gm->MakeScene(SceneName::Initialize);
 }
 
@@ -129,7 +129,7 @@ Routine UIManager::ClearClaimBtnRoutine() {
     co_await engine::WaitForSeconds(0.3f);
     isClearClaimBtnRoutinePlaying = false;
     co_await engine::WaitForFrame{};
-    if (GameManager* gm = gameManager.Get() ? gameManager.Get() : GameManager::Instance())
+    if (SceneFlow* gm = gameManager.Get() ? gameManager.Get() : SceneFlow::Instance())
         gm->MakeScene(SceneName::RewardScreen);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/routine/Routine.h"
+#include "game/player/PlayerHud.h"
 #include "game/util/SingleInstance.h"
 
 namespace engine {
@@ -24,15 +25,18 @@ class Text;
 }  // namespace engine
 class AfterRewardScreen;
 class DataController;
-class GameManager;
+class SceneFlow;
 class StageManager;
 
-class UIManager : public engine::Component, public SingleInstance<UIManager> {
+// The player reaches it as its PlayerHud.
+class UIManager : public PlayerHud, public SingleInstance<UIManager> {
     ENGINE_COMPONENT(UIManager)
 public:
+    using SingleInstance<UIManager>::Instance;
+
     engine::Ref<StageManager> stageManager;
     engine::Ref<DataController> dataController;
-    engine::Ref<GameManager> gameManager;
+    engine::Ref<SceneFlow> gameManager;  // the scene machine (GameManager)
     engine::Ref<engine::Canvas> mainCanvas;
     engine::Ref<engine::Image> blackPanel;
     engine::Ref<engine::Text> playerScoreText;
@@ -49,8 +53,8 @@ public:
     // The fade: the panel catches touches while it runs and lets them through afterwards.
     engine::Routine BlackPanelRoutine(float targetAlpha, float totalTime);
 
-    void RefreshScoreText(int playerScore);
-    void RefreshMainDiamondText();
+    void RefreshScoreText(int playerScore) override;
+    void RefreshMainDiamondText() override;
     void RefreshClearSceneDiamondText(const std::string& str);
     void RefreshAllUI();
 

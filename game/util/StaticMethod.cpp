@@ -9,9 +9,8 @@
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Image.h"
-#include "game/ui/SimpleAnim.h"
-#include "game/ui/SimpleAnimParent.h"
 #include "game/util/DateCulture.h"
+#include "game/util/ShowHideAnimation.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -62,10 +61,13 @@ std::vector<int> MixUpIntList(const std::vector<int>& list) {
 
 void CustomSetActive(GameObject* object, bool b) {
     if (!object) return;
-    if (auto* parent = object->GetComponent<SimpleAnimParent>()) {
-        parent->SetAnimRecursively(object->transform(), b);
-    } else if (auto* anim = object->GetComponent<SimpleAnim>()) {
-        anim->SetAnim(b, false);
+    std::vector<ShowHideAnimation*> animations;
+    object->GetComponents<ShowHideAnimation>(animations);
+    ShowHideAnimation* chosen = nullptr;
+    for (ShowHideAnimation* a : animations)
+        if (!chosen || a->ShowHideRank() < chosen->ShowHideRank()) chosen = a;
+    if (chosen) {
+        chosen->PlayShowHide(b);
     } else if (auto* animator = object->GetComponent<engine::Animator>()) {
         animator->SetBool("Param_On", b);
     } else {

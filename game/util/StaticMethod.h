@@ -49,10 +49,10 @@ std::vector<int> GetRandomIntList(const std::vector<int>& list, int countToSelec
 std::vector<int> MixUpIntList(const std::vector<int>& list);
 
 // ---- [object trees] ----------------------------------------------------------------------------
-// Shows or hides an object through the first of: its SimpleAnimParent (the whole panel animates),
-// its SimpleAnim, its Animator (bool "Param_On"); otherwise the object itself is switched on or
-// off. In the first three cases the object stays active and its animation hides it. Null does
-// nothing.
+// Shows or hides an object through the first of: its show/hide animation (ShowHideAnimation: a
+// SimpleAnimParent, the whole panel animating, before a SimpleAnim), its Animator (bool
+// "Param_On"); otherwise the object itself is switched on or off. In the first two cases the
+// object stays active and its animation hides it. Null does nothing.
 void CustomSetActive(engine::GameObject* object, bool b);
 // Destroys every direct child's object, last child first, at the end of the frame.
 void DestroyAllChildren(engine::Transform* transform);

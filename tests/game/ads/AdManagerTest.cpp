@@ -1,16 +1,16 @@
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/testing/World.h"
 #include "game/ads/AdManager.h"
+#include "game/ads/AdsComponents.h"
 #include "game/finale/ScoreMultiplierInfo.h"
-#include "game/flow/GameComponents.h"
-#include "game/flow/GameManager.h"
-#include "game/flow/ScenePlan.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInfo.h"
 #include "game/progress/DataController.h"
+#include "game/util/SceneFlow.h"
 #include "publisher/remoteconfig/FirebaseRemoteConfig.h"
 
 using engine::testing::World;
@@ -20,23 +20,27 @@ namespace {
 
 constexpr const char* kInterstitial = "AdManager: interstitial \"default\" requested";
 
-// The ad manager with a scene machine that is not running: the test says which scene is
-// current and enters scenes the way the flow does (count, then check).
+// The scene machine as the ad manager sees it, not running: the test says which scene is
+// current.
+struct TestSceneFlow : SceneFlow {
+    ENGINE_COMPONENT(TestSceneFlow)
+public:
+    bool SceneEquals(SceneName sceneName) const override { return current && *current == sceneName; }
+    void MakeScene(SceneName targetSceneName) override { current = targetSceneName; }
+    std::optional<SceneName> current;
+};
+
+// The ad manager with a scene machine that is not running: the test enters scenes the way the
+// flow does (count, then check).
 struct AdManagerTest : ::testing::Test {
     World world;
-    GameManager* gm = nullptr;
+    TestSceneFlow* flow = nullptr;
     AdManager* ads = nullptr;
     DataController* data = nullptr;
-    ScenePlan* plans[8] = {};
 
     void SetUp() override {
-        RegisterGameComponents();
-        gm = world.scene().CreateGameObject("GameManager")->AddComponent<GameManager>();
-        gm->SetEnabled(false);  // no start-up, no camera: the test plays the flow
-        for (int s = 0; s < 8; ++s) {
-            plans[s] = world.scene().CreateGameObject("Plan", gm->gameObject())->AddComponent<ScenePlan>();
-            plans[s]->sceneName = static_cast<SceneName>(s);
-        }
+        RegisterAdsComponents();
+        flow = world.scene().CreateGameObject("GameManager")->AddComponent<TestSceneFlow>();
         data = world.scene().CreateGameObject("DataController")->AddComponent<DataController>();
         ads = world.scene().CreateGameObject("AdManager")->AddComponent<AdManager>();
         ads->adAvailableSceneNames = {SceneName::Main, SceneName::LevelFail};
@@ -50,7 +54,7 @@ struct AdManagerTest : ::testing::Test {
     }
 
     void Enter(SceneName s) {
-        gm->nowScenePlan = plans[static_cast<int>(s)];
+        flow->MakeScene(s);
         const auto& available = ads->adAvailableSceneNames;
         if (std::find(available.begin(), available.end(), s) != available.end()) ads->adFrequencyStack += 1;
         ads->CheckAndShowInterstitial();
@@ -131,7 +135,7 @@ TEST_F(AdManagerTest, OrModeTimerShowsOnItsOwnWhileAnAdSceneIsCurrent) {
     world.RunFor(1.f);
     EXPECT_EQ(Shown(), 1u) << "30 ticks";
     EXPECT_EQ(ads->adTimer, 0);
-    gm->nowScenePlan = plans[static_cast<int>(SceneName::InGame)];
+    flow->MakeScene(SceneName::InGame);
     world.RunFor(31.f);
     EXPECT_EQ(Shown(), 1u) << "not during a scene without ads";
 }

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/World.h"
-#include "game/player/MathGateInfo.h"
-#include "tests/support/game/GameTestScene.h"
+#include "game/progress/DataController.h"
+#include "game/stage/StageManager.h"
+#include "game/stage/UAManager.h"
+#include "game/track/MathGateInfo.h"
+#include "tests/support/game/Templates.h"
 
 using engine::GameObject;
 using engine::testing::World;
-using gametest::GameTestScene;
 using gametest::MakeTemplate;
 using ::testing::UnorderedElementsAre;
 
@@ -124,18 +126,18 @@ TEST(PatternPlan, AGateSpawnerWithoutGatesIsAContentError) {
 
 TEST(StageSelection, StageIndexPicksThePlanAndComesBackToTheTutorial) {
     World world;
-    GameTestScene game(world);
-    game.root->SetActive(true);
-    game.stage->patternPlans.resize(12);
+    auto* data = world.scene().CreateGameObject("DataController")->AddComponent<DataController>();
+    auto* stage = world.scene().CreateGameObject("StageManager")->AddComponent<StageManager>();
+    stage->patternPlans.resize(12);
     struct Case {
         int stageIndex, plan;
     };
     for (Case c : {Case{0, 0}, Case{1, 1}, Case{11, 11}, Case{12, 0}, Case{13, 1}, Case{25, 1}, Case{-1, 11}}) {
-        game.data->SetStageIndex_LOCAL(c.stageIndex);
-        EXPECT_EQ(game.stage->StagePatternIndex(), c.plan) << "stage " << c.stageIndex;
+        data->SetStageIndex_LOCAL(c.stageIndex);
+        EXPECT_EQ(stage->StagePatternIndex(), c.plan) << "stage " << c.stageIndex;
     }
-    game.stage->patternPlans.clear();
-    EXPECT_TRUE(game.stage->StageBlockList().empty());
+    stage->patternPlans.clear();
+    EXPECT_TRUE(stage->StageBlockList().empty());
     EXPECT_TRUE(world.logs().Contains("patternPlans is empty", engine::LogLevel::Error));
 }
 

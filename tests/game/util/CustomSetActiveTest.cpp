@@ -1,30 +1,21 @@
-#include <memory>
+// CustomSetActive: a plain object is switched, an Animator gets "Param_On", and a show/hide
+// animation (ShowHideAnimation) is played instead, the lowest rank of several.
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/animation/Animator.h"
 #include "engine/testing/World.h"
-#include "game/ui/SimpleAnim.h"
-#include "game/ui/SimpleAnimParent.h"
+#include "game/util/ShowHideAnimation.h"
 #include "game/util/StaticMethod.h"
+#include "tests/support/game/PanelAnimator.h"
 
 using engine::GameObject;
 using engine::testing::World;
+using gametest::PanelController;
 
 namespace {
-
-engine::AssetRef<engine::AnimatorController> PanelController() {
-    auto controller = std::make_unique<engine::AnimatorController>();
-    engine::AnimatorParameter on;
-    on.name = "Param_On";
-    on.type = engine::AnimatorParameterType::Bool;
-    controller->parameters.push_back(on);
-    engine::AnimatorState idle;
-    idle.name = "Idle";
-    controller->states.push_back(idle);
-    EXPECT_TRUE(controller->Resolve("test controller"));
-    return engine::AssetRef<engine::AnimatorController>::Adopt(std::move(controller));
-}
 
 struct CustomSetActiveTest : ::testing::Test {
     World world;
@@ -52,41 +43,34 @@ TEST_F(CustomSetActiveTest, AnAnimatorGetsParamOnAndTheObjectStaysActive) {
     EXPECT_TRUE(animated->activeSelf()) << "the animation hides it, not the switch";
 }
 
-TEST_F(CustomSetActiveTest, ASimpleAnimShowsAndHidesWhileActive) {
-    GameObject* label = Make("Label");
-    label->transform()->SetLocalScale({2.f, 2.f, 1.f});
-    auto* anim = label->AddComponent<SimpleAnim>();
-    EXPECT_FALSE(anim->isOn) << "starts hidden";
+// A show/hide animation that records what it was asked to play.
+struct RecordingAnimation : engine::Component, ShowHideAnimation {
+    ENGINE_COMPONENT(RecordingAnimation)
+public:
+    int rank = 0;
+    std::vector<bool> played;
+    int ShowHideRank() const override { return rank; }
+    void PlayShowHide(bool b) override { played.push_back(b); }
+};
 
-    StaticMethod::CustomSetActive(label, true);
-    EXPECT_TRUE(anim->isOn);
-    EXPECT_EQ(label->transform()->localScale(), engine::vec3(2.f, 2.f, 1.f)) << "shown at its authored scale";
-    StaticMethod::CustomSetActive(label, false);
-    EXPECT_FALSE(anim->isOn);
-    EXPECT_TRUE(label->activeSelf());
-    EXPECT_EQ(label->transform()->localScale().x, 0.f);
-}
-
-TEST_F(CustomSetActiveTest, APanelDrivesOnlyItsSimpleAnimParentNotItsAnimator) {
+TEST_F(CustomSetActiveTest, TheLowestRankedShowHideAnimationPlaysInsteadOfTheAnimator) {
     GameObject* panel = Make("Panel");
     auto* animator = panel->AddComponent<engine::Animator>();
     animator->SetController(PanelController());
-    auto* parent = panel->AddComponent<SimpleAnimParent>();
-    auto* title = Make("Title", panel)->AddComponent<SimpleAnim>();
-    auto* deep = Make("Deep", Make("Holder", panel))->AddComponent<SimpleAnim>();
-    auto* excluded = Make("Excluded", panel)->AddComponent<SimpleAnim>();
-    parent->excludeSimpleAnims.emplace_back(excluded);
-
-    StaticMethod::CustomSetActive(panel, true);
-    EXPECT_TRUE(title->isOn);
-    EXPECT_TRUE(deep->isOn) << "descendants at any depth";
-    EXPECT_FALSE(excluded->isOn) << "the exclusion list is skipped";
-    EXPECT_FALSE(animator->GetBool("Param_On")) << "the animator is not driven when the panel has a SimpleAnimParent";
-    EXPECT_TRUE(panel->activeSelf());
+    auto* element = panel->AddComponent<RecordingAnimation>();
+    element->rank = 1;
+    auto* whole = panel->AddComponent<RecordingAnimation>();
+    whole->rank = 0;  // after the element in component order, but ranked first
+    auto* sameRank = panel->AddComponent<RecordingAnimation>();
+    sameRank->rank = 0;
 
     StaticMethod::CustomSetActive(panel, false);
-    EXPECT_FALSE(title->isOn);
-    EXPECT_FALSE(deep->isOn);
+    StaticMethod::CustomSetActive(panel, true);
+    EXPECT_EQ(whole->played, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(element->played.empty());
+    EXPECT_TRUE(sameRank->played.empty()) << "among equal ranks the first in component order";
+    EXPECT_FALSE(animator->GetBool("Param_On")) << "an animation is played instead of the animator";
+    EXPECT_TRUE(panel->activeSelf());
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 //
 // The managers hang under one root that is activated only when everything exists, so every
 // Awake finds the others (as a scene load does). Templates are made in code in the content
-// system's dormant template scene: a block of `blockLength` with its floor mesh, a multiplier
-// block, a player with Idle / Running / Dead statuses, a score adder, and the reward screen with
-// its continue button. Each scene has a panel of its own (a plain object, switched on and off).
+// system's dormant template scene (Templates.h): a block of `blockLength` with its floor mesh, a
+// multiplier block, a player with Idle / Running / Dead statuses, a score adder, and the reward
+// screen with its continue button. Each scene has a panel of its own (a plain object, switched on and off).
 #pragma once
 
 #include <map>
@@ -34,68 +34,23 @@
 #include "game/ads/AdManager.h"
 #include "game/finale/ScoreMultiplierInfo.h"
 #include "game/flow/CameraPlan.h"
-#include "game/flow/GameComponents.h"
+#include "game/flow/FlowComponents.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/ScenePlan.h"
-#include "game/player/ItemInfo.h"
-#include "game/player/LayerManager.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInfo.h"
 #include "game/progress/DataController.h"
-#include "game/stage/BlockBottomInfo.h"
-#include "game/stage/Spawner.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/UAManager.h"
+#include "game/track/BlockBottomInfo.h"
+#include "game/track/ItemInfo.h"
+#include "game/track/Spawner.h"
 #include "game/ui/AfterRewardScreen.h"
 #include "game/ui/UIManager.h"
+#include "game/util/LayerManager.h"
+#include "tests/support/game/Templates.h"
 
 namespace gametest {
-
-using engine::GameObject;
-
-constexpr int kBlockBottomLayer = 8;
-constexpr int kPlayerLayer = 9;
-constexpr int kPlayerOnlyLayer = 10;
-
-// A template made in code: `build` fills the dormant root.
-template <class T = GameObject, class Build>
-engine::PrefabRef<T> MakeTemplate(const std::string& name, Build&& build) {
-    engine::ContentSystem& content = engine::Resources::Content();
-    GameObject* root = content.templateScene().CreateGameObject(name, content.dormantHolder());
-    build(*root);
-    auto prefab = std::make_unique<engine::Prefab>();
-    prefab->SetRoots({root});
-    return engine::PrefabRef<T>(engine::AssetRef<engine::Prefab>::Adopt(std::move(prefab)));
-}
-
-// A generated floor: a 7.2-wide, 2-thick box reaching `length` forward from the block's origin.
-inline BlockBottomInfo* AddFloor(GameObject& root, float length) {
-    auto* block = root.AddComponent<BlockBottomInfo>();
-    GameObject* bottom = root.scene().CreateGameObject("bottom", &root);
-    bottom->transform()->SetLocalScale({7.2f, 2.f, length});
-    bottom->transform()->SetLocalPosition({0.f, -1.f, length * 0.5f});
-    bottom->AddComponent<engine::MeshFilter>()->mesh = engine::AssetRef<engine::Mesh>("Builtin/Cube");
-    block->bottom = bottom->AddComponent<engine::MeshRenderer>();
-    bottom->AddComponent<engine::BoxCollider>();
-    return block;
-}
-
-inline engine::PrefabRef<BlockBottomInfo> BlockTemplate(const std::string& name, float length, int adders = 0) {
-    return MakeTemplate<BlockBottomInfo>(name, [&](GameObject& root) {
-        AddFloor(root, length);
-        for (int i = 0; i < adders; ++i) {
-            GameObject* marker = root.scene().CreateGameObject("spawner_ScoreAdder", &root);
-            marker->transform()->SetLocalPosition({0.f, 0.5f, length * (i + 1) / (adders + 1)});
-            auto* spawner = marker->AddComponent<Spawner>();
-            spawner->spawnTypeName = SpawnTypeName::ScoreAdder;
-            GameObject* item = root.scene().CreateGameObject("ScoreAdder", marker);
-            auto* info = item->AddComponent<ItemInfo>();
-            info->thisItemTypeName = ItemTypeName::ScoreAdder;
-            item->AddComponent<engine::BoxCollider>()->size = {2.f, 2.f, 0.5f};
-            spawner->inst_spawnPrefab = item;
-        }
-    });
-}
 
 struct GameTestScene {
     engine::testing::World& world;
@@ -128,7 +83,7 @@ struct GameTestScene {
 
     explicit GameTestScene(engine::testing::World& w) : GameTestScene(w, Options{}) {}
     GameTestScene(engine::testing::World& w, Options options) : world(w), scene(w.scene()) {
-        RegisterGameComponents();
+        RegisterFlowComponents();
         root = scene.CreateGameObject("Game");
         root->SetActive(false);
         camera = Object("Main Camera")->AddComponent<engine::Camera>();

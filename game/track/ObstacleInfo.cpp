@@ -1,11 +1,11 @@
-#include "game/player/ObstacleInfo.h"
+#include "game/track/ObstacleInfo.h"
 
 #include "engine/content/Archive.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
-#include "game/player/LayerManager.h"
+#include "game/util/LayerManager.h"
 #include "game/util/StaticMethod.h"
 
 void ObstacleInfo::InitializeObstacleInfo() {

@@ -1,4 +1,4 @@
-#include "game/flow/SceneName.h"
+#include "game/util/SceneName.h"
 
 #include <iterator>
 

@@ -8,7 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "game/stage/SpawnTypeName.h"
+#include "game/track/SpawnTypeName.h"
 
 namespace engine {
 class GameObject;

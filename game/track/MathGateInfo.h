@@ -12,7 +12,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "game/player/MathGateTypeName.h"
+#include "game/track/MathGateTypeName.h"
 
 namespace engine {
 class GameObject;

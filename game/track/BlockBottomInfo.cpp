@@ -1,4 +1,4 @@
-#include "game/stage/BlockBottomInfo.h"
+#include "game/track/BlockBottomInfo.h"
 
 #include <algorithm>
 
@@ -7,10 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/player/LayerManager.h"
-#include "game/player/PlayerController.h"
-#include "game/player/PlayerInfo.h"
-#include "game/stage/Spawner.h"
+#include "game/track/PlayerControllerBase.h"
+#include "game/track/Spawner.h"
+#include "game/util/LayerManager.h"
 #include "game/util/StaticMethod.h"
 
 using engine::vec3;
@@ -35,12 +34,12 @@ float BlockBottomInfo::MeshLength() const {
 }
 
 float BlockBottomInfo::PlayerPosPerone() const {
-    PlayerController* pc = PlayerController::Instance();
-    PlayerInfo* player = pc ? pc->nowPlayerInfo.Get() : nullptr;
+    PlayerControllerBase* pc = PlayerControllerBase::Instance();
+    engine::Transform* player = pc ? pc->NowPlayerTransform() : nullptr;
     if (!player) return 0.f;
     float blockZ = transform()->position().z;
     float length = MeshMax().z - blockZ;
-    return length != 0.f ? (player->transform()->position().z - blockZ) / length : 0.f;
+    return length != 0.f ? (player->position().z - blockZ) / length : 0.f;
 }
 
 namespace {
@@ -83,7 +82,7 @@ void BlockBottomInfo::PutOnBlockBottomLayer() {
 }
 
 void BlockBottomInfo::Awake() {
-    playerController = PlayerController::Instance();
+    playerController = PlayerControllerBase::Instance();
     PutOnBlockBottomLayer();
 }
 

@@ -1,4 +1,4 @@
-#include "game/player/MathGateInfo.h"
+#include "game/track/MathGateInfo.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include "engine/content/Archive.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SaturatedInt.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/TextMesh.h"
-#include "game/player/LayerManager.h"
-#include "engine/core/SaturatedInt.h"
+#include "game/util/LayerManager.h"
 #include "game/util/StaticMethod.h"
 
 namespace {

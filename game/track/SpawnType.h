@@ -4,7 +4,7 @@
 
 #include "engine/content/Archive.h"
 #include "engine/content/Prefab.h"
-#include "game/stage/SpawnTypeName.h"
+#include "game/track/SpawnTypeName.h"
 
 struct SpawnType {
     SpawnTypeName spawnTypeName = SpawnTypeName::None;

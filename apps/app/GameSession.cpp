@@ -1,4 +1,4 @@
-#include "game/flow/GameSession.h"
+#include "apps/app/GameSession.h"
 
 #include "engine/content/Resources.h"
 #include "engine/content/SceneManager.h"
@@ -6,9 +6,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
-#include "game/flow/GameComponents.h"
+#include "game/autoplay/AutoPlayer.h"
+#include "game/autoplay/AutoplayComponents.h"
 #include "game/flow/StageReport.h"
-#include "game/player/AutoPlayer.h"
 #include "game/util/WholeNumber.h"
 
 bool ParseGameArguments(const std::vector<std::string>& args, GameOptions& options, std::vector<std::string>& rest,
@@ -38,7 +38,7 @@ const char* GameArgumentsUsage() {
 }
 
 bool GameSession::Start(engine::Engine& engine, const GameOptions& options, LineSink stageLines) {
-    RegisterGameComponents();
+    RegisterAutoplayComponents();  // and every room below
     engine::Resources::Attach(engine);
     if (!engine::SceneManager::LoadScene(options.sceneName)) {
         engine::Log::Error("stampede: the game scene \"", options.sceneName, "\" could not be loaded");

@@ -1,4 +1,4 @@
-#include "game/player/AutoPlayer.h"
+#include "game/autoplay/AutoPlayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,11 +14,11 @@
 #include "engine/ui/RectTransform.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/ScenePlan.h"
-#include "game/player/ItemInfo.h"
-#include "game/player/MathGateInfo.h"
-#include "game/player/ObstacleInfo.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInfo.h"
+#include "game/track/ItemInfo.h"
+#include "game/track/MathGateInfo.h"
+#include "game/track/ObstacleInfo.h"
 #include "game/ui/UIManager.h"
 
 using engine::InputEvent;

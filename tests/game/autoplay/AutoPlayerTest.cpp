@@ -2,12 +2,12 @@
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/testing/World.h"
-#include "game/player/AutoPlayer.h"
-#include "game/player/ItemInfo.h"
-#include "game/player/MathGateInfo.h"
-#include "game/player/ObstacleInfo.h"
+#include "game/autoplay/AutoPlayer.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInfo.h"
+#include "game/track/ItemInfo.h"
+#include "game/track/MathGateInfo.h"
+#include "game/track/ObstacleInfo.h"
 
 using engine::GameObject;
 using engine::testing::World;

@@ -1,4 +1,4 @@
-#include "game/player/LayerManager.h"
+#include "game/util/LayerManager.h"
 
 #include "engine/content/Archive.h"
 

@@ -3,8 +3,8 @@
 // The track runs along +z: RuntimeAttachWithPreviousBlock puts a block at the far end of the one
 // before it.
 //
-// At creation (Awake) the block takes PlayerController::Instance() and moves its tree to the
-// block-bottom layer. Designer commands that build the floor itself (BakeBottom, ArrangeBottom,
+// At creation (Awake) the block takes the player's controller (PlayerControllerBase, which the
+// player's room implements) and moves its tree to the block-bottom layer. Designer commands that build the floor itself (BakeBottom, ArrangeBottom,
 // AllSpawnersSpawn) belong to stage assembly.
 #pragma once
 
@@ -20,13 +20,13 @@ namespace engine {
 class MeshRenderer;
 class Transform;
 }  // namespace engine
-class PlayerController;
+class PlayerControllerBase;
 class Spawner;
 
 class BlockBottomInfo : public engine::Component {
     ENGINE_COMPONENT(BlockBottomInfo)
 public:
-    engine::Ref<PlayerController> playerController;
+    engine::Ref<PlayerControllerBase> playerController;
     bool isCustomBlock = false;
     engine::PrefabRef<> customBlockFBX;
     int blockScaleX = 6;    // 0..10

@@ -1,9 +1,9 @@
-#include "game/player/ItemInfo.h"
+#include "game/track/ItemInfo.h"
 
 #include "engine/content/Archive.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
-#include "game/player/LayerManager.h"
+#include "game/util/LayerManager.h"
 #include "game/util/StaticMethod.h"
 
 void ItemInfo::InitializeItemInfo() {

@@ -13,7 +13,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/Component.h"
-#include "game/flow/SceneName.h"
+#include "game/util/SceneName.h"
 
 namespace engine {
 class Button;

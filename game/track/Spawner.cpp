@@ -1,11 +1,11 @@
-#include "game/stage/Spawner.h"
+#include "game/track/Spawner.h"
 
 #include "engine/content/Archive.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "game/player/ItemInfo.h"
-#include "game/player/MathGateInfo.h"
-#include "game/player/ObstacleInfo.h"
+#include "game/track/ItemInfo.h"
+#include "game/track/MathGateInfo.h"
+#include "game/track/ObstacleInfo.h"
 
 void Spawner::InitializeNowSpawnPrefab() {
     engine::GameObject* placed = inst_spawnPrefab.Get();

@@ -4,7 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "game/player/ItemTypeName.h"
+#include "game/track/ItemTypeName.h"
 
 namespace engine {
 class GameObject;

@@ -1,0 +1,32 @@
+// PlayerControllerBase: the player's controller as the track and the stage reach it from below
+// the player's room: the score unit of a grade, the current player's object, and making the
+// player of a stage. PlayerController (game/player) is its one implementation; the stage's build
+// asks it for the player in the frame after the blocks, and a block measures the player's
+// progress over it.
+//
+//   if (PlayerControllerBase* pc = PlayerControllerBase::Instance()) pc->ConsistPlayer();
+//
+// Instance() logs the missing manager under the name the content knows it by
+// ("PlayerController").
+#pragma once
+
+#include "engine/core/Component.h"
+#include "game/util/SingleInstance.h"
+
+namespace engine {
+class Transform;
+}
+
+class PlayerControllerBase : public engine::Component, public SingleInstance<PlayerControllerBase> {
+public:
+    // The manager the scene must hold, named by Instance() when there is none.
+    static constexpr const char* kTypeName = "PlayerController";
+    static constexpr int kDefaultStandardScoreUnit = 10;
+
+    int standardScoreUnit = kDefaultStandardScoreUnit;  // score width of one grade
+
+    // Makes the player object of the stage (replacing the previous one).
+    virtual void ConsistPlayer() = 0;
+    // The current player's object, or null when there is none.
+    virtual engine::Transform* NowPlayerTransform() const = 0;
+};

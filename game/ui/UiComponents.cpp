@@ -1,0 +1,21 @@
+#include "game/ui/UiComponents.h"
+
+#include "engine/content/ComponentRegistry.h"
+#include "game/ads/AdsComponents.h"
+#include "game/ui/AfterRewardScreen.h"
+#include "game/ui/SimpleAnim.h"
+#include "game/ui/SimpleAnimParent.h"
+#include "game/ui/UIManager.h"
+
+void RegisterUiComponents() {
+    RegisterAdsComponents();
+    auto& r = engine::ComponentRegistry::Get();
+    r.Register<UIManager>();
+    r.Register<AfterRewardScreen>();
+    r.Register<SimpleAnim>();
+    r.Register<SimpleAnimParent>();
+}
+
+namespace {
+[[maybe_unused]] const bool kRegistered = (RegisterUiComponents(), true);
+}  // namespace
