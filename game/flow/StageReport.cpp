@@ -40,14 +40,11 @@ void StageReport::Subscribe() {
     // Quietly: the game scene may not be there yet, and Instance() would log every frame.
     GameManager* gm = scene().FindObjectOfType<GameManager>();
     if (!gm) return;
-    gm->OnSceneEntered += engine::Event<SceneName>::Handler::Keyed(this, [this](SceneName s) { OnSceneEntered(s); });
+    sceneEntered_ = gm->OnSceneEntered.Subscribe(this, &StageReport::OnSceneEntered);
     subscribedTo_ = gm;
 }
 
-void StageReport::OnDestroy() {
-    if (GameManager* gm = subscribedTo_.Get())
-        gm->OnSceneEntered -= engine::Event<SceneName>::Handler::Keyed(this, [](SceneName) {});
-}
+void StageReport::OnDestroy() { sceneEntered_.Reset(); }
 
 void StageReport::OnSceneEntered(SceneName s) {
     DataController* data = DataController::Instance();

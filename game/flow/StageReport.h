@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "game/util/SceneName.h"
 
@@ -51,6 +52,7 @@ private:
     void Subscribe();
     void OnSceneEntered(SceneName scene);
     engine::Ref<GameManager> subscribedTo_;
+    engine::Subscription sceneEntered_;
     StageResult current_;
     bool stageStarted_ = false;
     double lastProgressTime_ = 0.0;

@@ -41,11 +41,7 @@ void AppsFlyerProvider::Awake() {
         RegisterMessage(name, [this, h = handler](const std::string& text) { (this->*h)(text); });
 }
 
-void AppsFlyerProvider::OnDestroy() {
-    if (waitingForPushToken_)
-        if (SdkEnvironment* env = SdkEnvironment::Find())
-            env->core().PushTokenReceived -= engine::Delegate<void(const std::string&)>(this, &AppsFlyerProvider::SetUninstallToken);
-}
+void AppsFlyerProvider::OnDestroy() { pushToken_.Reset(); }
 
 // ---- [SECTION] Start --------------------------------------------------------------------------
 
@@ -60,9 +56,8 @@ void AppsFlyerProvider::Initialize(const std::string& appId, const std::string& 
     Ostrivel::PublisherCore& core = SdkEnvironment::Get().core();
     if (const auto& token = core.pushToken(); token && !token->empty()) {
         SetUninstallToken(*token);
-    } else if (!waitingForPushToken_) {
-        waitingForPushToken_ = true;
-        core.PushTokenReceived += engine::Delegate<void(const std::string&)>(this, &AppsFlyerProvider::SetUninstallToken);
+    } else if (!pushToken_.active()) {
+        pushToken_ = core.PushTokenReceived.Subscribe(this, &AppsFlyerProvider::SetUninstallToken);
     }
     Log::Info("END APPS FLYER INITIALIZE ");
 }

@@ -64,7 +64,7 @@ private:
     static void SetUserProperty(const std::string& name, const std::string& value);
 
     bool hasConversionData_ = false;
-    bool waitingForPushToken_ = false;
+    engine::Subscription pushToken_;  // waiting for the push token, when there was none at the start
     std::map<std::string, std::string> additionalData_;
 };
 

@@ -1,7 +1,7 @@
 // ConsentService: the player's privacy decisions, as the publisher's consent module keeps them.
 //
 //   ConsentStatus s = consent.GetConsentStatus(ConsentType::Analytics);
-//   consent.ConsentStatusChanged += Delegate<void()>(this, &Zephkit::OnConsentStatusChanged);
+//   changed_ = consent.ConsentStatusChanged.Subscribe(this, &Zephkit::OnConsentStatusChanged);
 //
 // Statuses are read from a settings file (JSON: {"Analytics": "Granted", ...}, names of
 // ConsentType, values Granted / Denied / Unknown). A type the file does not name is Granted: on

@@ -122,8 +122,7 @@ void Zephkit::Begin() {
     }
     if (store.GetInt(kNoAdsKey, 0) == 1) noAds = true;
 
-    env.consent().ConsentStatusChanged += Delegate<void()>(this, &Zephkit::OnConsentStatusChanged);
-    consentSubscribed_ = true;
+    consentChanged_ = env.consent().ConsentStatusChanged.Subscribe(this, &Zephkit::OnConsentStatusChanged);
 
     env.core().StartWhitelistCheck(env.device());
     env.core().StartRegionCheck(env.device());
@@ -132,22 +131,19 @@ void Zephkit::Begin() {
 
     CheckAndInitProviders();
 
-    env.core().InitializationSucceeded += Delegate<void()>(this, &Zephkit::OnPublisherCoreInitialized);
-    env.core().AboutToDeinitialize += Delegate<void()>(this, &Zephkit::OnPublisherCoreDeinitializing);
+    coreInitialized_ = env.core().InitializationSucceeded.Subscribe(this, &Zephkit::OnPublisherCoreInitialized);
+    coreDeinitializing_ = env.core().AboutToDeinitialize.Subscribe(this, &Zephkit::OnPublisherCoreDeinitializing);
     env.core().Initialize();
 }
 
 void Zephkit::OnPublisherCoreInitialized() {
-    // Subscribed again, never twice: each consent change runs the check once.
-    Ostrivel::ConsentService& consent = SdkEnvironment::Get().consent();
-    consent.ConsentStatusChanged -= Delegate<void()>(this, &Zephkit::OnConsentStatusChanged);
-    consent.ConsentStatusChanged += Delegate<void()>(this, &Zephkit::OnConsentStatusChanged);
-    consentSubscribed_ = true;
+    // Subscribed again, never twice (the new place replaces the old): each consent change runs
+    // the check once.
+    consentChanged_ = SdkEnvironment::Get().consent().ConsentStatusChanged.Subscribe(this, &Zephkit::OnConsentStatusChanged);
 }
 
 void Zephkit::OnPublisherCoreDeinitializing() {
-    SdkEnvironment::Get().consent().ConsentStatusChanged -= Delegate<void()>(this, &Zephkit::OnConsentStatusChanged);
-    consentSubscribed_ = false;
+    consentChanged_.Reset();
 }
 
 void Zephkit::OnConsentStatusChanged() { CheckAndInitProviders(); }
@@ -178,16 +174,14 @@ void Zephkit::OnDestroy() {
         s.instance.Reset();
         facade.live = false;
     }
-    if (SdkEnvironment* env = SdkEnvironment::Find()) {
-        env->consent().ConsentStatusChanged -= Delegate<void()>(this, &Zephkit::OnConsentStatusChanged);
-        env->core().InitializationSucceeded -= Delegate<void()>(this, &Zephkit::OnPublisherCoreInitialized);
-        env->core().AboutToDeinitialize -= Delegate<void()>(this, &Zephkit::OnPublisherCoreDeinitializing);
-    }
-    FirebaseRemoteConfig::FirebaseRemoteConfigInitializedSuccessfulEvent() -=
-        Delegate<void()>(this, &Zephkit::OnRemoteConfigInitialized);
-    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent() -= Delegate<void()>(this, &Zephkit::WaitForFetchConfig);
-    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent() -= Delegate<void()>(this, &Zephkit::WaitForFetchConfig);
-    if (AppsFlyerProvider* af = appsFlyer.Get()) af->ReceivedConversionData -= Delegate<void()>(this, &Zephkit::InitAds);
+    consentChanged_.Reset();
+    coreInitialized_.Reset();
+    coreDeinitializing_.Reset();
+    remoteInitialized_.Reset();
+    fetchedSuccess_.Reset();
+    fetchedFail_.Reset();
+    resumeFetch_.Reset();
+    conversionReceived_.Reset();
     UnwireEvents();
 }
 
@@ -208,7 +202,7 @@ void Zephkit::CheckAndInitProviders() {
     // 2. The banner mechanism.
     if (!scene().Find(BannerMechanism::kObjectName)) {
         BannerMechanism* bm = AddChild<BannerMechanism>(BannerMechanism::kObjectName);
-        bm->BannerShown += Delegate<void()>(this, &Zephkit::OnBannerMechanismShown);
+        bannerShown_ = bm->BannerShown.Subscribe(this, &Zephkit::OnBannerMechanismShown);
         if (adsProvider) bm->SetAdsProvider(adsProvider);
     }
 
@@ -226,9 +220,9 @@ void Zephkit::CheckAndInitProviders() {
     if (!adsInitialized && appsFlyer && !waitingForFetch_) {
         if (GetLocalParameter("initialize_after_remote_config") == "TRUE" && !FirebaseRemoteConfig::FirebaseConfigFetched()) {
             waitingForFetch_ = true;
-            FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent() +=
-                Delegate<void()>(this, &Zephkit::WaitForFetchConfig);
-            FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent() += Delegate<void()>(this, &Zephkit::WaitForFetchConfig);
+            fetchedSuccess_ =
+                FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent().Subscribe(this, &Zephkit::WaitForFetchConfig);
+            fetchedFail_ = FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent().Subscribe(this, &Zephkit::WaitForFetchConfig);
         } else {
             StartRoutine(WaitBeforeInitAdsProvider());
         }
@@ -279,11 +273,10 @@ engine::Routine Zephkit::DelayedRemoteConfiguration(float seconds) {
 void Zephkit::CreateRemoteConfiguration() {
     if (FirebaseRemoteConfig::FirebaseConfigInitialized()) return;
     AddChild<FirebaseRemoteConfig>(FirebaseRemoteConfig::kObjectName);
-    BackFromBackgroundEvent() -= Delegate<void()>(&Zephkit::FetchOnResume);
-    BackFromBackgroundEvent() += Delegate<void()>(&Zephkit::FetchOnResume);
+    resumeFetch_ = BackFromBackgroundEvent().Subscribe(Delegate<void()>(&Zephkit::FetchOnResume));
     // Subscribed before Initialize: a native side that answers at once must not be missed.
-    FirebaseRemoteConfig::FirebaseRemoteConfigInitializedSuccessfulEvent() +=
-        Delegate<void()>(this, &Zephkit::OnRemoteConfigInitialized);
+    remoteInitialized_ =
+        FirebaseRemoteConfig::FirebaseRemoteConfigInitializedSuccessfulEvent().Subscribe(this, &Zephkit::OnRemoteConfigInitialized);
     FirebaseRemoteConfig::Initialize();
 }
 
@@ -292,8 +285,8 @@ void Zephkit::OnRemoteConfigInitialized() { FirebaseRemoteConfig::FetchFirebaseR
 void Zephkit::FetchOnResume() { FirebaseRemoteConfig::FetchFirebaseRemoteConfig(); }
 
 void Zephkit::WaitForFetchConfig() {
-    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent() -= Delegate<void()>(this, &Zephkit::WaitForFetchConfig);
-    FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent() -= Delegate<void()>(this, &Zephkit::WaitForFetchConfig);
+    fetchedSuccess_.Reset();
+    fetchedFail_.Reset();
     waitingForFetch_ = false;
     if (!adsInitialized) StartRoutine(WaitBeforeInitAdsProvider());
 }
@@ -317,12 +310,12 @@ engine::Routine Zephkit::WaitBeforeInitAdsProvider() {
         InitAds();
     } else if (af && !waitingForConversion_) {
         waitingForConversion_ = true;
-        af->ReceivedConversionData += Delegate<void()>(this, &Zephkit::InitAds);
+        conversionReceived_ = af->ReceivedConversionData.Subscribe(this, &Zephkit::InitAds);
     }
 }
 
 void Zephkit::InitAds() {
-    if (AppsFlyerProvider* af = appsFlyer.Get()) af->ReceivedConversionData -= Delegate<void()>(this, &Zephkit::InitAds);
+    conversionReceived_.Reset();
     waitingForConversion_ = false;
     ZephkitStatics& s = Statics();
     if (s.initializationComplete) return;
@@ -360,50 +353,34 @@ void Zephkit::InitAds() {
 // ---- [SECTION] Event relays -------------------------------------------------------------------
 
 void Zephkit::WireMechanismEvents() {
+    auto on = [this](auto& event, auto handler) { mechanismSubscriptions_.push_back(event.Subscribe(this, handler)); };
     if (InterstitialMechanism* im = interstitialMechanism.Get()) {
-        im->InterstitialDisplayEvent += Delegate<void(const std::string&)>(this, &Zephkit::OnInterstitialDisplay);
-        im->InterstitialCloseEvent += Delegate<void()>(this, &Zephkit::OnInterstitialClose);
-        im->InterstitialClickEvent += Delegate<void()>(this, &Zephkit::OnInterstitialClick);
-        im->InterstitialFailEvent += Delegate<void()>(this, &Zephkit::OnInterstitialFail);
+        on(im->InterstitialDisplayEvent, &Zephkit::OnInterstitialDisplay);
+        on(im->InterstitialCloseEvent, &Zephkit::OnInterstitialClose);
+        on(im->InterstitialClickEvent, &Zephkit::OnInterstitialClick);
+        on(im->InterstitialFailEvent, &Zephkit::OnInterstitialFail);
     }
     if (RewardedMechanism* rm = rewardedMechanism.Get()) {
-        rm->VideoCachedSuccessfulEvent += Delegate<void()>(this, &Zephkit::OnVideoCached);
-        rm->VideoDisplayEvent += Delegate<void(const std::string&)>(this, &Zephkit::OnVideoDisplay);
-        rm->VideoSuccessEvent += Delegate<void()>(this, &Zephkit::OnVideoSuccess);
-        rm->VideoFailEvent += Delegate<void(const std::string&)>(this, &Zephkit::OnVideoFail);
-        rm->VideoCanceledEvent += Delegate<void()>(this, &Zephkit::OnVideoCancel);
-        rm->VideoClickEvent += Delegate<void()>(this, &Zephkit::OnVideoClick);
+        on(rm->VideoCachedSuccessfulEvent, &Zephkit::OnVideoCached);
+        on(rm->VideoDisplayEvent, &Zephkit::OnVideoDisplay);
+        on(rm->VideoSuccessEvent, &Zephkit::OnVideoSuccess);
+        on(rm->VideoFailEvent, &Zephkit::OnVideoFail);
+        on(rm->VideoCanceledEvent, &Zephkit::OnVideoCancel);
+        on(rm->VideoClickEvent, &Zephkit::OnVideoClick);
     }
 }
 
 void Zephkit::WireProviderEvents() {
     if (IAdsProvider* p = adsProvider.Get()) {
-        p->InterstitialCachedSuccessfulEvent += Delegate<void()>(this, &Zephkit::OnInterstitialCached);
-        p->BannerShowEvent += Delegate<void()>(this, &Zephkit::OnProviderBannerShow);
+        providerSubscriptions_.push_back(p->InterstitialCachedSuccessfulEvent.Subscribe(this, &Zephkit::OnInterstitialCached));
+        providerSubscriptions_.push_back(p->BannerShowEvent.Subscribe(this, &Zephkit::OnProviderBannerShow));
     }
 }
 
 void Zephkit::UnwireEvents() {
-    if (InterstitialMechanism* im = interstitialMechanism.Get()) {
-        im->InterstitialDisplayEvent -= Delegate<void(const std::string&)>(this, &Zephkit::OnInterstitialDisplay);
-        im->InterstitialCloseEvent -= Delegate<void()>(this, &Zephkit::OnInterstitialClose);
-        im->InterstitialClickEvent -= Delegate<void()>(this, &Zephkit::OnInterstitialClick);
-        im->InterstitialFailEvent -= Delegate<void()>(this, &Zephkit::OnInterstitialFail);
-    }
-    if (RewardedMechanism* rm = rewardedMechanism.Get()) {
-        rm->VideoCachedSuccessfulEvent -= Delegate<void()>(this, &Zephkit::OnVideoCached);
-        rm->VideoDisplayEvent -= Delegate<void(const std::string&)>(this, &Zephkit::OnVideoDisplay);
-        rm->VideoSuccessEvent -= Delegate<void()>(this, &Zephkit::OnVideoSuccess);
-        rm->VideoFailEvent -= Delegate<void(const std::string&)>(this, &Zephkit::OnVideoFail);
-        rm->VideoCanceledEvent -= Delegate<void()>(this, &Zephkit::OnVideoCancel);
-        rm->VideoClickEvent -= Delegate<void()>(this, &Zephkit::OnVideoClick);
-    }
-    if (IAdsProvider* p = adsProvider.Get()) {
-        p->InterstitialCachedSuccessfulEvent -= Delegate<void()>(this, &Zephkit::OnInterstitialCached);
-        p->BannerShowEvent -= Delegate<void()>(this, &Zephkit::OnProviderBannerShow);
-    }
-    if (BannerMechanism* bm = BannerMechanism::instance())
-        bm->BannerShown -= Delegate<void()>(this, &Zephkit::OnBannerMechanismShown);
+    mechanismSubscriptions_.clear();
+    providerSubscriptions_.clear();
+    bannerShown_.Reset();
 }
 
 void Zephkit::OnInterstitialDisplay(const std::string& placement) {

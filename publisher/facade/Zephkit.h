@@ -22,6 +22,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -155,7 +156,12 @@ private:
     bool remoteConfigStarted_ = false;
     bool waitingForFetch_ = false;
     bool waitingForConversion_ = false;
-    bool consentSubscribed_ = false;
+
+    // What the facade listens to, each for as long as the facade lives (or less).
+    engine::Subscription consentChanged_, coreInitialized_, coreDeinitializing_;
+    engine::Subscription remoteInitialized_, fetchedSuccess_, fetchedFail_, resumeFetch_;
+    engine::Subscription conversionReceived_, bannerShown_;
+    std::vector<engine::Subscription> mechanismSubscriptions_, providerSubscriptions_;
 };
 
 }  // namespace Vexolin::HyperCasual

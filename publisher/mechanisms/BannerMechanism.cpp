@@ -8,7 +8,6 @@
 
 namespace Vexolin::HyperCasual {
 
-using engine::Delegate;
 
 namespace {
 struct BannerMechanismStatics {
@@ -26,25 +25,15 @@ void BannerMechanism::Awake() {
 }
 
 void BannerMechanism::SetAdEvents() {
-    if (adEventsSet_) return;
-    adEventsSet_ = true;
-    const Delegate<void()> after(this, &BannerMechanism::AfterFullscreenAd);
-    FacadeState::Get().interstitialClose += after;
-    FacadeState::Get().interstitialFail += after;
-    FacadeState::Get().videoCancel += after;
-    FacadeState::Get().videoFail += after;
-    FacadeState::Get().videoSuccess += after;
+    if (!adEventSubscriptions_.empty()) return;
+    FacadeState& facade = FacadeState::Get();
+    for (engine::Event<>* closing :
+         {&facade.interstitialClose, &facade.interstitialFail, &facade.videoCancel, &facade.videoFail, &facade.videoSuccess})
+        adEventSubscriptions_.push_back(closing->Subscribe(this, &BannerMechanism::AfterFullscreenAd));
 }
 
 void BannerMechanism::OnDestroy() {
-    if (adEventsSet_) {
-        const Delegate<void()> after(this, &BannerMechanism::AfterFullscreenAd);
-        FacadeState::Get().interstitialClose -= after;
-        FacadeState::Get().interstitialFail -= after;
-        FacadeState::Get().videoCancel -= after;
-        FacadeState::Get().videoFail -= after;
-        FacadeState::Get().videoSuccess -= after;
-    }
+    adEventSubscriptions_.clear();
     SetAdsProvider(nullptr);
     DestroyCrossPromoBanner();
     auto& statics = ClassState<BannerMechanismStatics>();
@@ -52,10 +41,9 @@ void BannerMechanism::OnDestroy() {
 }
 
 void BannerMechanism::SetAdsProvider(AdsProviderRef provider) {
-    if (IAdsProvider* old = adsProvider_.Get())
-        old->BannerShowEvent -= Delegate<void()>(this, &BannerMechanism::CatchBanner);
+    providerBannerShown_.Reset();
     adsProvider_ = provider;
-    if (IAdsProvider* p = adsProvider_.Get()) p->BannerShowEvent += Delegate<void()>(this, &BannerMechanism::CatchBanner);
+    if (IAdsProvider* p = adsProvider_.Get()) providerBannerShown_ = p->BannerShowEvent.Subscribe(this, &BannerMechanism::CatchBanner);
 }
 
 void BannerMechanism::ReadRefreshPeriod() {
@@ -105,7 +93,7 @@ void BannerMechanism::ShowBanner() {
         if (!currentlyDisplayedCrossPromoBanner)
             currentlyDisplayedCrossPromoBanner = SdkEnvironment::Get().crossPromo().LoadAd(Ostrivel::CrossPromoAdKind::Banner);
         if (currentlyDisplayedCrossPromoBanner) {
-            currentlyDisplayedCrossPromoBanner->Shown += Delegate<void()>(this, &BannerMechanism::RaiseBannerShown);
+            crossPromoBannerShown_ = currentlyDisplayedCrossPromoBanner->Shown.Subscribe(this, &BannerMechanism::RaiseBannerShown);
             currentlyDisplayedCrossPromoBanner->Show();
         }
         // Also without a cross-promotion banner: this showing has no banner at all.
@@ -135,10 +123,7 @@ void BannerMechanism::HideBanner(bool userAction) {
     if (IAdsProvider* p = adsProvider_.Get()) p->HideBanner();
 }
 
-void BannerMechanism::UnsubscribeCrossPromoBanner() {
-    if (currentlyDisplayedCrossPromoBanner)
-        currentlyDisplayedCrossPromoBanner->Shown -= Delegate<void()>(this, &BannerMechanism::RaiseBannerShown);
-}
+void BannerMechanism::UnsubscribeCrossPromoBanner() { crossPromoBannerShown_.Reset(); }
 
 void BannerMechanism::DestroyCrossPromoBanner() {
     if (!currentlyDisplayedCrossPromoBanner) return;

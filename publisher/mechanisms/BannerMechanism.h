@@ -14,6 +14,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/engine.h"
 #include "publisher/common/AdsProviderRef.h"
@@ -68,7 +69,9 @@ private:
     static float Now();
 
     AdsProviderRef adsProvider_;
-    bool adEventsSet_ = false;
+    std::vector<engine::Subscription> adEventSubscriptions_;  // the facade's closing events
+    engine::Subscription providerBannerShown_;
+    engine::Subscription crossPromoBannerShown_;
 };
 
 }  // namespace Vexolin::HyperCasual

@@ -13,20 +13,17 @@ void CrossPromoSlot::Load(int rule) {
             if (f) f();
         };
     };
-    ad_->Shown += engine::Delegate<void()>::Keyed(this, forward(handlers_.shown));
-    ad_->Clicked += engine::Delegate<void()>::Keyed(this, forward(handlers_.clicked));
-    ad_->Hidden += engine::Delegate<void()>::Keyed(this, forward(handlers_.hidden));
-    ad_->ShowFailed += engine::Delegate<void()>::Keyed(this, forward(handlers_.failed));
+    using Handler = engine::Delegate<void()>;
+    adSubscriptions_.push_back(ad_->Shown.Subscribe(Handler::Keyed(this, forward(handlers_.shown))));
+    adSubscriptions_.push_back(ad_->Clicked.Subscribe(Handler::Keyed(this, forward(handlers_.clicked))));
+    adSubscriptions_.push_back(ad_->Hidden.Subscribe(Handler::Keyed(this, forward(handlers_.hidden))));
+    adSubscriptions_.push_back(ad_->ShowFailed.Subscribe(Handler::Keyed(this, forward(handlers_.failed))));
 }
 
 void CrossPromoSlot::Destroy() {
     if (!ad_) return;
     std::shared_ptr<Ostrivel::CrossPromoAd> ad = std::move(ad_);
-    const auto key = engine::Delegate<void()>::Keyed(this, [] {});
-    ad->Shown -= key;
-    ad->Clicked -= key;
-    ad->Hidden -= key;
-    ad->ShowFailed -= key;
+    adSubscriptions_.clear();
     ad->Destroy();
 }
 

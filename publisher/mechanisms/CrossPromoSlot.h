@@ -3,11 +3,12 @@
 //
 //   slot.Load(rule);   // nothing when the rule is below 0 or an ad is already held
 //   if (slot) slot->Show();
-//   slot.Destroy();    // unsubscribes the four callbacks, destroys the ad and forgets it
+//   slot.Destroy();    // takes the four callbacks off, destroys the ad and forgets it
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "publisher/core/CrossPromoService.h"
 
@@ -36,6 +37,7 @@ private:
     Ostrivel::CrossPromoAdKind kind_;
     Handlers handlers_;
     std::shared_ptr<Ostrivel::CrossPromoAd> ad_;
+    std::vector<engine::Subscription> adSubscriptions_;  // the ad's four callbacks
 };
 
 }  // namespace Vexolin::HyperCasual

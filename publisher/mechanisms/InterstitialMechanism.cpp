@@ -7,7 +7,6 @@
 
 namespace Vexolin::HyperCasual {
 
-using engine::Delegate;
 
 InterstitialMechanism::InterstitialMechanism() {
     cpInterstitial.SetHandlers({
@@ -20,11 +19,9 @@ InterstitialMechanism::InterstitialMechanism() {
 
 void InterstitialMechanism::Initialize() {
     GetConfiguration();
-    if (!listensToRemote_) {
-        FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent() +=
-            Delegate<void()>(this, &InterstitialMechanism::GetConfiguration);
-        listensToRemote_ = true;
-    }
+    if (!remoteFetched_.active())
+        remoteFetched_ =
+            FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent().Subscribe(this, &InterstitialMechanism::GetConfiguration);
 }
 
 void InterstitialMechanism::GetConfiguration() {
@@ -36,30 +33,19 @@ void InterstitialMechanism::GetConfiguration() {
 }
 
 void InterstitialMechanism::SetAdsProvider(AdsProviderRef provider) {
-    Unsubscribe();
+    providerSubscriptions_.clear();
     adsProvider_ = provider;
     if (IAdsProvider* p = adsProvider_.Get()) {
-        p->InterstitialDisplayEvent += Delegate<void(const std::string&)>(this, &InterstitialMechanism::OnDisplay);
-        p->InterstitialClickedEvent += Delegate<void()>(this, &InterstitialMechanism::OnClick);
-        p->EndOfAdEvent += Delegate<void()>(this, &InterstitialMechanism::OnClose);
-        p->AdFailEvent += Delegate<void()>(this, &InterstitialMechanism::OnFail);
-    }
-}
-
-void InterstitialMechanism::Unsubscribe() {
-    if (IAdsProvider* p = adsProvider_.Get()) {
-        p->InterstitialDisplayEvent -= Delegate<void(const std::string&)>(this, &InterstitialMechanism::OnDisplay);
-        p->InterstitialClickedEvent -= Delegate<void()>(this, &InterstitialMechanism::OnClick);
-        p->EndOfAdEvent -= Delegate<void()>(this, &InterstitialMechanism::OnClose);
-        p->AdFailEvent -= Delegate<void()>(this, &InterstitialMechanism::OnFail);
+        providerSubscriptions_.push_back(p->InterstitialDisplayEvent.Subscribe(this, &InterstitialMechanism::OnDisplay));
+        providerSubscriptions_.push_back(p->InterstitialClickedEvent.Subscribe(this, &InterstitialMechanism::OnClick));
+        providerSubscriptions_.push_back(p->EndOfAdEvent.Subscribe(this, &InterstitialMechanism::OnClose));
+        providerSubscriptions_.push_back(p->AdFailEvent.Subscribe(this, &InterstitialMechanism::OnFail));
     }
 }
 
 void InterstitialMechanism::OnDestroy() {
-    Unsubscribe();
-    if (listensToRemote_)
-        FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent() -=
-            Delegate<void()>(this, &InterstitialMechanism::GetConfiguration);
+    providerSubscriptions_.clear();
+    remoteFetched_.Reset();
     cpInterstitial.Destroy();
 }
 

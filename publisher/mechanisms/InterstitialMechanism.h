@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "publisher/common/AdsProviderRef.h"
@@ -50,7 +51,6 @@ public:
     void OnDestroy() override;
 
 private:
-    void Unsubscribe();
     void OnDisplay(const std::string& placement);
     void OnClick();
     void OnClose();
@@ -60,7 +60,8 @@ private:
     bool ShowCrossPromo();
 
     AdsProviderRef adsProvider_;
-    bool listensToRemote_ = false;
+    std::vector<engine::Subscription> providerSubscriptions_;
+    engine::Subscription remoteFetched_;
 };
 
 }  // namespace Vexolin::HyperCasual

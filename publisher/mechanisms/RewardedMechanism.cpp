@@ -7,7 +7,6 @@
 
 namespace Vexolin::HyperCasual {
 
-using engine::Delegate;
 
 RewardedMechanism::RewardedMechanism() {
     cpRewarded.SetHandlers({
@@ -20,11 +19,9 @@ RewardedMechanism::RewardedMechanism() {
 
 void RewardedMechanism::Initialize() {
     GetConfiguration();
-    if (!listensToRemote_) {
-        FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent() +=
-            Delegate<void()>(this, &RewardedMechanism::GetConfiguration);
-        listensToRemote_ = true;
-    }
+    if (!remoteFetched_.active())
+        remoteFetched_ =
+            FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent().Subscribe(this, &RewardedMechanism::GetConfiguration);
 }
 
 void RewardedMechanism::GetConfiguration() {
@@ -36,34 +33,21 @@ void RewardedMechanism::GetConfiguration() {
 }
 
 void RewardedMechanism::SetAdsProvider(AdsProviderRef provider) {
-    Unsubscribe();
+    providerSubscriptions_.clear();
     adsProvider_ = provider;
     if (IAdsProvider* p = adsProvider_.Get()) {
-        p->VideoCachedSuccessfulEvent += Delegate<void()>(this, &RewardedMechanism::OnCached);
-        p->VideoDisplayEvent += Delegate<void(const std::string&)>(this, &RewardedMechanism::OnDisplay);
-        p->VideoSuccessEvent += Delegate<void()>(this, &RewardedMechanism::OnSuccess);
-        p->VideoFailEvent += Delegate<void(const std::string&)>(this, &RewardedMechanism::OnFail);
-        p->VideoCaneceledEvent += Delegate<void()>(this, &RewardedMechanism::OnCanceled);
-        p->VideoClickEvent += Delegate<void()>(this, &RewardedMechanism::OnClick);
-    }
-}
-
-void RewardedMechanism::Unsubscribe() {
-    if (IAdsProvider* p = adsProvider_.Get()) {
-        p->VideoCachedSuccessfulEvent -= Delegate<void()>(this, &RewardedMechanism::OnCached);
-        p->VideoDisplayEvent -= Delegate<void(const std::string&)>(this, &RewardedMechanism::OnDisplay);
-        p->VideoSuccessEvent -= Delegate<void()>(this, &RewardedMechanism::OnSuccess);
-        p->VideoFailEvent -= Delegate<void(const std::string&)>(this, &RewardedMechanism::OnFail);
-        p->VideoCaneceledEvent -= Delegate<void()>(this, &RewardedMechanism::OnCanceled);
-        p->VideoClickEvent -= Delegate<void()>(this, &RewardedMechanism::OnClick);
+        providerSubscriptions_.push_back(p->VideoCachedSuccessfulEvent.Subscribe(this, &RewardedMechanism::OnCached));
+        providerSubscriptions_.push_back(p->VideoDisplayEvent.Subscribe(this, &RewardedMechanism::OnDisplay));
+        providerSubscriptions_.push_back(p->VideoSuccessEvent.Subscribe(this, &RewardedMechanism::OnSuccess));
+        providerSubscriptions_.push_back(p->VideoFailEvent.Subscribe(this, &RewardedMechanism::OnFail));
+        providerSubscriptions_.push_back(p->VideoCaneceledEvent.Subscribe(this, &RewardedMechanism::OnCanceled));
+        providerSubscriptions_.push_back(p->VideoClickEvent.Subscribe(this, &RewardedMechanism::OnClick));
     }
 }
 
 void RewardedMechanism::OnDestroy() {
-    Unsubscribe();
-    if (listensToRemote_)
-        FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent() -=
-            Delegate<void()>(this, &RewardedMechanism::GetConfiguration);
+    providerSubscriptions_.clear();
+    remoteFetched_.Reset();
     cpRewarded.Destroy();
 }
 

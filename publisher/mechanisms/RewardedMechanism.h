@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "publisher/common/AdsProviderRef.h"
@@ -50,7 +51,6 @@ public:
     void OnDestroy() override;
 
 private:
-    void Unsubscribe();
     void OnCached() { VideoCachedSuccessfulEvent.Invoke(); }
     void OnDisplay(const std::string& placement) { VideoDisplayEvent.Invoke(placement); }
     void OnSuccess() { VideoSuccessEvent.Invoke(); }
@@ -62,7 +62,8 @@ private:
     bool ShowCrossPromo();
 
     AdsProviderRef adsProvider_;
-    bool listensToRemote_ = false;
+    std::vector<engine::Subscription> providerSubscriptions_;
+    engine::Subscription remoteFetched_;
 };
 
 }  // namespace Vexolin::HyperCasual

@@ -20,7 +20,6 @@
 
 namespace Vexolin::HyperCasual {
 
-using engine::Delegate;
 using engine::Log;
 
 namespace {
@@ -71,62 +70,31 @@ void IronSourceProvider::Initialize(const std::vector<std::string>& ids, bool au
 }
 
 void IronSourceProvider::Subscribe() {
-    if (subscribed_) return;
-    subscribed_ = true;
+    if (!sdkSubscriptions_.empty()) return;
     IronSourceSdk& s = *sdk_;
-    s.onImpressionSuccess += Delegate<void(const IronSourceImpressionData&)>(this, &IronSourceProvider::ImpressionSuccessEvent);
-    s.onRewardedVideoAdOpened += Delegate<void()>(this, &IronSourceProvider::RewardedVideoAdOpenedEvent);
-    s.onRewardedVideoAdClosed += Delegate<void()>(this, &IronSourceProvider::RewardedVideoAdClosedEvent);
-    s.onRewardedVideoAvailabilityChanged += Delegate<void(bool)>(this, &IronSourceProvider::VideoAvailabilityChangedEvent);
-    s.onRewardedVideoAdStarted += Delegate<void()>(this, &IronSourceProvider::VideoStartEvent);
-    s.onRewardedVideoAdEnded += Delegate<void()>(this, &IronSourceProvider::VideoEndEvent);
-    s.onRewardedVideoAdRewarded +=
-        Delegate<void(const IronSourcePlacement&)>(this, &IronSourceProvider::RewardedVideoAdRewardedEvent);
-    s.onRewardedVideoAdShowFailed += Delegate<void(const IronSourceError&)>(this, &IronSourceProvider::OnVideoFailEvent);
-    s.onInterstitialAdReady += Delegate<void()>(this, &IronSourceProvider::OnInterstitialAdReady);
-    s.onInterstitialAdLoadFailed +=
-        Delegate<void(const IronSourceError&)>(this, &IronSourceProvider::OnInterstitialAdLoadFailed);
-    s.onInterstitialAdOpened += Delegate<void()>(this, &IronSourceProvider::OnInterstitialAdOpened);
-    s.onInterstitialAdShowSucceeded += Delegate<void()>(this, &IronSourceProvider::OnInterstitialAdShowSucceeded);
-    s.onInterstitialAdShowFailed +=
-        Delegate<void(const IronSourceError&)>(this, &IronSourceProvider::OnInterstitialAdShowFailed);
-    s.onInterstitialAdClicked += Delegate<void()>(this, &IronSourceProvider::OnInterstitialAdClicked);
-    s.onInterstitialAdClosed += Delegate<void()>(this, &IronSourceProvider::OnInterstitialAdClosed);
-    s.onBannerAdLoaded += Delegate<void()>(this, &IronSourceProvider::BannerAdLoadedEvent);
-    s.onBannerAdLoadFailed += Delegate<void(const IronSourceError&)>(this, &IronSourceProvider::BannerAdLoadFailedEvent);
-    s.onBannerAdClicked += Delegate<void()>(this, &IronSourceProvider::BannerAdClickedEvent);
-    s.onSegmentReceived += Delegate<void(const std::string&)>(this, &IronSourceProvider::OnSegmentReceivedEvent);
+    auto on = [this](auto& event, auto handler) { sdkSubscriptions_.push_back(event.Subscribe(this, handler)); };
+    on(s.onImpressionSuccess, &IronSourceProvider::ImpressionSuccessEvent);
+    on(s.onRewardedVideoAdOpened, &IronSourceProvider::RewardedVideoAdOpenedEvent);
+    on(s.onRewardedVideoAdClosed, &IronSourceProvider::RewardedVideoAdClosedEvent);
+    on(s.onRewardedVideoAvailabilityChanged, &IronSourceProvider::VideoAvailabilityChangedEvent);
+    on(s.onRewardedVideoAdStarted, &IronSourceProvider::VideoStartEvent);
+    on(s.onRewardedVideoAdEnded, &IronSourceProvider::VideoEndEvent);
+    on(s.onRewardedVideoAdRewarded, &IronSourceProvider::RewardedVideoAdRewardedEvent);
+    on(s.onRewardedVideoAdShowFailed, &IronSourceProvider::OnVideoFailEvent);
+    on(s.onInterstitialAdReady, &IronSourceProvider::OnInterstitialAdReady);
+    on(s.onInterstitialAdLoadFailed, &IronSourceProvider::OnInterstitialAdLoadFailed);
+    on(s.onInterstitialAdOpened, &IronSourceProvider::OnInterstitialAdOpened);
+    on(s.onInterstitialAdShowSucceeded, &IronSourceProvider::OnInterstitialAdShowSucceeded);
+    on(s.onInterstitialAdShowFailed, &IronSourceProvider::OnInterstitialAdShowFailed);
+    on(s.onInterstitialAdClicked, &IronSourceProvider::OnInterstitialAdClicked);
+    on(s.onInterstitialAdClosed, &IronSourceProvider::OnInterstitialAdClosed);
+    on(s.onBannerAdLoaded, &IronSourceProvider::BannerAdLoadedEvent);
+    on(s.onBannerAdLoadFailed, &IronSourceProvider::BannerAdLoadFailedEvent);
+    on(s.onBannerAdClicked, &IronSourceProvider::BannerAdClickedEvent);
+    on(s.onSegmentReceived, &IronSourceProvider::OnSegmentReceivedEvent);
 }
 
-void IronSourceProvider::Unsubscribe() {
-    if (!subscribed_) return;
-    subscribed_ = false;
-    IronSourceSdk& s = *sdk_;
-    s.onImpressionSuccess -= Delegate<void(const IronSourceImpressionData&)>(this, &IronSourceProvider::ImpressionSuccessEvent);
-    s.onRewardedVideoAdOpened -= Delegate<void()>(this, &IronSourceProvider::RewardedVideoAdOpenedEvent);
-    s.onRewardedVideoAdClosed -= Delegate<void()>(this, &IronSourceProvider::RewardedVideoAdClosedEvent);
-    s.onRewardedVideoAvailabilityChanged -= Delegate<void(bool)>(this, &IronSourceProvider::VideoAvailabilityChangedEvent);
-    s.onRewardedVideoAdStarted -= Delegate<void()>(this, &IronSourceProvider::VideoStartEvent);
-    s.onRewardedVideoAdEnded -= Delegate<void()>(this, &IronSourceProvider::VideoEndEvent);
-    s.onRewardedVideoAdRewarded -=
-        Delegate<void(const IronSourcePlacement&)>(this, &IronSourceProvider::RewardedVideoAdRewardedEvent);
-    s.onRewardedVideoAdShowFailed -= Delegate<void(const IronSourceError&)>(this, &IronSourceProvider::OnVideoFailEvent);
-    s.onInterstitialAdReady -= Delegate<void()>(this, &IronSourceProvider::OnInterstitialAdReady);
-    s.onInterstitialAdLoadFailed -=
-        Delegate<void(const IronSourceError&)>(this, &IronSourceProvider::OnInterstitialAdLoadFailed);
-    s.onInterstitialAdOpened -= Delegate<void()>(this, &IronSourceProvider::OnInterstitialAdOpened);
-    s.onInterstitialAdShowSucceeded -= Delegate<void()>(this, &IronSourceProvider::OnInterstitialAdShowSucceeded);
-    s.onInterstitialAdShowFailed -=
-        Delegate<void(const IronSourceError&)>(this, &IronSourceProvider::OnInterstitialAdShowFailed);
-    s.onInterstitialAdClicked -= Delegate<void()>(this, &IronSourceProvider::OnInterstitialAdClicked);
-    s.onInterstitialAdClosed -= Delegate<void()>(this, &IronSourceProvider::OnInterstitialAdClosed);
-    s.onBannerAdLoaded -= Delegate<void()>(this, &IronSourceProvider::BannerAdLoadedEvent);
-    s.onBannerAdLoadFailed -= Delegate<void(const IronSourceError&)>(this, &IronSourceProvider::BannerAdLoadFailedEvent);
-    s.onBannerAdClicked -= Delegate<void()>(this, &IronSourceProvider::BannerAdClickedEvent);
-    s.onSegmentReceived -= Delegate<void(const std::string&)>(this, &IronSourceProvider::OnSegmentReceivedEvent);
-}
-
-void IronSourceProvider::OnDestroy() { Unsubscribe(); }
+void IronSourceProvider::OnDestroy() { sdkSubscriptions_.clear(); }
 
 void IronSourceProvider::Update() {
     const bool paused = engine::Engine::Current().paused();

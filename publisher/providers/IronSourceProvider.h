@@ -78,7 +78,6 @@ public:
 
 private:
     void Subscribe();
-    void Unsubscribe();
     void LoadInterstitial();
     void LoadBanner();
     void HideLoadedBanner();
@@ -108,7 +107,7 @@ private:
 
     IronSourceSdk* sdk_ = nullptr;
     LoadRetry bannerRetry_{bannerFailCount};
-    bool subscribed_ = false;
+    std::vector<engine::Subscription> sdkSubscriptions_;  // the SDK's callbacks, while the provider lives
     bool paused_ = false;
 };
 

@@ -13,9 +13,7 @@
 namespace Vexolin::HyperCasual {
 namespace {
 
-using engine::Delegate;
 using Ostrivel::Log;
-using Unit = const std::string&;
 
 void AddToSaved(const char* key, int delta) {
     engine::KeyValueStore& store = engine::Engine::Current().store();
@@ -28,7 +26,7 @@ void AddToSaved(const char* key, int delta) {
 
 void MoPubProvider::Awake() { sdk_ = &SdkEnvironment::Get().moPub(); }
 
-void MoPubProvider::OnDestroy() { Unsubscribe(); }
+void MoPubProvider::OnDestroy() { sdkSubscriptions_.clear(); }
 
 void MoPubProvider::AtEndOfFrame(std::function<void()> action) { StartRoutine(RunAtEndOfFrame(std::move(action))); }
 
@@ -58,53 +56,27 @@ void MoPubProvider::Initialize(const std::vector<std::string>& ids, bool autoCac
 }
 
 void MoPubProvider::Subscribe() {
-    if (subscribed_) return;
-    subscribed_ = true;
+    if (!sdkSubscriptions_.empty()) return;
     MoPubSdk& s = *sdk_;
-    s.OnSdkInitializedEvent += Delegate<void(Unit)>(this, &MoPubProvider::OnSdkInitializedEvent);
-    s.OnImpressionTrackedEvent += Delegate<void(Unit, const MoPubImpressionData&)>(this, &MoPubProvider::ImpressionTracked);
-    s.OnAdLoadedEvent += Delegate<void(Unit, float)>(this, &MoPubProvider::BannerAdLoadedEvent);
-    s.OnAdFailedEvent += Delegate<void(Unit, Unit)>(this, &MoPubProvider::BannerAdLoadFailedEvent);
-    s.OnAdClickedEvent += Delegate<void(Unit)>(this, &MoPubProvider::BannerAdClickedEvent);
-    s.OnInterstitialLoadedEvent += Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialAdReady);
-    s.OnInterstitialShownEvent += Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialAdOpened);
-    s.OnInterstitialClickedEvent += Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialAdClicked);
-    s.OnInterstitialDismissedEvent += Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialAdClosed);
-    s.OnInterstitialFailedEvent += Delegate<void(Unit, Unit)>(this, &MoPubProvider::OnInterstitialFailed);
-    s.OnInterstitialExpiredEvent += Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialExpired);
-    s.OnRewardedVideoLoadedEvent += Delegate<void(Unit)>(this, &MoPubProvider::RewardedLoadedEvent);
-    s.OnRewardedVideoFailedEvent += Delegate<void(Unit, Unit)>(this, &MoPubProvider::RewardedFailToLoadEvent);
-    s.OnRewardedVideoShownEvent += Delegate<void(Unit)>(this, &MoPubProvider::RewardedVideoAdOpenedEvent);
-    s.OnRewardedVideoReceivedRewardEvent +=
-        Delegate<void(Unit, Unit, float)>(this, &MoPubProvider::RewardedVideoAdRewardedEvent);
-    s.OnRewardedVideoClosedEvent += Delegate<void(Unit)>(this, &MoPubProvider::RewardedVideoAdClosedEvent);
-    s.OnRewardedVideoFailedToPlayEvent += Delegate<void(Unit, Unit)>(this, &MoPubProvider::OnRewardedFailEvent);
-    s.OnRewardedVideoExpiredEvent += Delegate<void(Unit)>(this, &MoPubProvider::RewardedExpiredEvent);
-}
-
-void MoPubProvider::Unsubscribe() {
-    if (!subscribed_ || !sdk_) return;
-    subscribed_ = false;
-    MoPubSdk& s = *sdk_;
-    s.OnSdkInitializedEvent -= Delegate<void(Unit)>(this, &MoPubProvider::OnSdkInitializedEvent);
-    s.OnImpressionTrackedEvent -= Delegate<void(Unit, const MoPubImpressionData&)>(this, &MoPubProvider::ImpressionTracked);
-    s.OnAdLoadedEvent -= Delegate<void(Unit, float)>(this, &MoPubProvider::BannerAdLoadedEvent);
-    s.OnAdFailedEvent -= Delegate<void(Unit, Unit)>(this, &MoPubProvider::BannerAdLoadFailedEvent);
-    s.OnAdClickedEvent -= Delegate<void(Unit)>(this, &MoPubProvider::BannerAdClickedEvent);
-    s.OnInterstitialLoadedEvent -= Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialAdReady);
-    s.OnInterstitialShownEvent -= Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialAdOpened);
-    s.OnInterstitialClickedEvent -= Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialAdClicked);
-    s.OnInterstitialDismissedEvent -= Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialAdClosed);
-    s.OnInterstitialFailedEvent -= Delegate<void(Unit, Unit)>(this, &MoPubProvider::OnInterstitialFailed);
-    s.OnInterstitialExpiredEvent -= Delegate<void(Unit)>(this, &MoPubProvider::OnInterstitialExpired);
-    s.OnRewardedVideoLoadedEvent -= Delegate<void(Unit)>(this, &MoPubProvider::RewardedLoadedEvent);
-    s.OnRewardedVideoFailedEvent -= Delegate<void(Unit, Unit)>(this, &MoPubProvider::RewardedFailToLoadEvent);
-    s.OnRewardedVideoShownEvent -= Delegate<void(Unit)>(this, &MoPubProvider::RewardedVideoAdOpenedEvent);
-    s.OnRewardedVideoReceivedRewardEvent -=
-        Delegate<void(Unit, Unit, float)>(this, &MoPubProvider::RewardedVideoAdRewardedEvent);
-    s.OnRewardedVideoClosedEvent -= Delegate<void(Unit)>(this, &MoPubProvider::RewardedVideoAdClosedEvent);
-    s.OnRewardedVideoFailedToPlayEvent -= Delegate<void(Unit, Unit)>(this, &MoPubProvider::OnRewardedFailEvent);
-    s.OnRewardedVideoExpiredEvent -= Delegate<void(Unit)>(this, &MoPubProvider::RewardedExpiredEvent);
+    auto on = [this](auto& event, auto handler) { sdkSubscriptions_.push_back(event.Subscribe(this, handler)); };
+    on(s.OnSdkInitializedEvent, &MoPubProvider::OnSdkInitializedEvent);
+    on(s.OnImpressionTrackedEvent, &MoPubProvider::ImpressionTracked);
+    on(s.OnAdLoadedEvent, &MoPubProvider::BannerAdLoadedEvent);
+    on(s.OnAdFailedEvent, &MoPubProvider::BannerAdLoadFailedEvent);
+    on(s.OnAdClickedEvent, &MoPubProvider::BannerAdClickedEvent);
+    on(s.OnInterstitialLoadedEvent, &MoPubProvider::OnInterstitialAdReady);
+    on(s.OnInterstitialShownEvent, &MoPubProvider::OnInterstitialAdOpened);
+    on(s.OnInterstitialClickedEvent, &MoPubProvider::OnInterstitialAdClicked);
+    on(s.OnInterstitialDismissedEvent, &MoPubProvider::OnInterstitialAdClosed);
+    on(s.OnInterstitialFailedEvent, &MoPubProvider::OnInterstitialFailed);
+    on(s.OnInterstitialExpiredEvent, &MoPubProvider::OnInterstitialExpired);
+    on(s.OnRewardedVideoLoadedEvent, &MoPubProvider::RewardedLoadedEvent);
+    on(s.OnRewardedVideoFailedEvent, &MoPubProvider::RewardedFailToLoadEvent);
+    on(s.OnRewardedVideoShownEvent, &MoPubProvider::RewardedVideoAdOpenedEvent);
+    on(s.OnRewardedVideoReceivedRewardEvent, &MoPubProvider::RewardedVideoAdRewardedEvent);
+    on(s.OnRewardedVideoClosedEvent, &MoPubProvider::RewardedVideoAdClosedEvent);
+    on(s.OnRewardedVideoFailedToPlayEvent, &MoPubProvider::OnRewardedFailEvent);
+    on(s.OnRewardedVideoExpiredEvent, &MoPubProvider::RewardedExpiredEvent);
 }
 
 void MoPubProvider::SendFacebookDataProcessingOptions() {

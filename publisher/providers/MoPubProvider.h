@@ -77,7 +77,6 @@ public:
 private:
     bool SdkReady();
     void Subscribe();
-    void Unsubscribe();
     void SendFacebookDataProcessingOptions();
     void AtEndOfFrame(std::function<void()> action);
 
@@ -108,7 +107,7 @@ private:
     void RewardedExpiredEvent(const std::string& adUnitId);
 
     MoPubSdk* sdk_ = nullptr;
-    bool subscribed_ = false;
+    std::vector<engine::Subscription> sdkSubscriptions_;  // the SDK's callbacks, while the provider lives
     LoadRetry interstitialRetry_{interstitialFailCoint};
     LoadRetry rewardedRetry_{videoFailCount};
     LoadRetry bannerRetry_{bannerFailCount};
