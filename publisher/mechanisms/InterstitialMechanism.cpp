@@ -1,82 +1,33 @@
 #include "publisher/mechanisms/InterstitialMechanism.h"
 
-#include "publisher/common/EndOfFrame.h"
-#include "publisher/common/TextNumbers.h"
-#include "publisher/remoteconfig/Parameters.h"
-#include "publisher/remoteconfig/FirebaseRemoteConfig.h"
-
 namespace Vexolin::HyperCasual {
 
-
-InterstitialMechanism::InterstitialMechanism() {
-    cpInterstitial.SetHandlers({
-        [this] { OnDisplay(lastPlacement); },
-        [this] { OnClick(); },
-        [this] { StartRoutine(RunAtEndOfFrame([this] { OnCrossPromoHidden(); })); },
-        [this] { StartRoutine(RunAtEndOfFrame([this] { OnCrossPromoShowFailed(); })); },
-    });
+InterstitialMechanism::InterstitialMechanism() : FullscreenMechanism(kIntervalKey, cpInterstitialInterval, cpInterstitial) {
+    WireCrossPromoSlot();
 }
 
-void InterstitialMechanism::Initialize() {
-    GetConfiguration();
-    if (!remoteFetched_.active())
-        remoteFetched_ =
-            FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent().Subscribe(this, &InterstitialMechanism::GetConfiguration);
-}
-
-void InterstitialMechanism::GetConfiguration() {
-    const std::string value = Parameters::Get(kIntervalKey);
-    if (value.empty()) return;
-    int rule = -1;
-    cpInterstitialInterval = TryParseInt32(value, rule) ? rule : -1;
-    if (cpInterstitialInterval >= 1) cpInterstitial.Load(cpInterstitialInterval);
-}
-
-void InterstitialMechanism::SetAdsProvider(AdsProviderRef provider) {
-    providerSubscriptions_.clear();
-    adsProvider_ = provider;
-    if (IAdsProvider* p = adsProvider_.Get()) {
-        providerSubscriptions_.push_back(p->InterstitialDisplayEvent.Subscribe(this, &InterstitialMechanism::OnDisplay));
-        providerSubscriptions_.push_back(p->InterstitialClickedEvent.Subscribe(this, &InterstitialMechanism::OnClick));
-        providerSubscriptions_.push_back(p->EndOfAdEvent.Subscribe(this, &InterstitialMechanism::OnClose));
-        providerSubscriptions_.push_back(p->AdFailEvent.Subscribe(this, &InterstitialMechanism::OnFail));
-    }
-}
-
-void InterstitialMechanism::OnDestroy() {
-    providerSubscriptions_.clear();
-    remoteFetched_.Reset();
-    cpInterstitial.Destroy();
+void InterstitialMechanism::SubscribeTo(IAdsProvider& p, std::vector<engine::Subscription>& into) {
+    into.push_back(p.InterstitialDisplayEvent.Subscribe(this, &InterstitialMechanism::OnDisplay));
+    into.push_back(p.InterstitialClickedEvent.Subscribe(this, &InterstitialMechanism::OnClick));
+    into.push_back(p.EndOfAdEvent.Subscribe(this, &InterstitialMechanism::OnClose));
+    into.push_back(p.AdFailEvent.Subscribe(this, &InterstitialMechanism::OnFail));
 }
 
 bool InterstitialMechanism::IsInterstitialReady(const std::string& placement) {
-    if (IAdsProvider* p = adsProvider_.Get(); p && p->IsInterstitialReady(placement)) return true;
+    if (IAdsProvider* p = AdsProvider(); p && p->IsInterstitialReady(placement)) return true;
     cpInterstitial.Load(cpInterstitialInterval);
     return static_cast<bool>(cpInterstitial);
 }
 
 void InterstitialMechanism::StartCachingInterstitial() {
-    if (IAdsProvider* p = adsProvider_.Get()) p->StartCachingInterstitial();
-}
-
-bool InterstitialMechanism::ShowCrossPromo() {
-    cpInterstitial.Load(cpInterstitialInterval);
-    if (!cpInterstitial) return false;
-    normalAdsCounter = 0;
-    cpInterstitial->Show();
-    return true;
+    if (IAdsProvider* p = AdsProvider()) p->StartCachingInterstitial();
 }
 
 void InterstitialMechanism::ShowInterstitial(const std::string& placement) {
-    lastPlacement = placement;
-    if (cpInterstitialInterval >= 1 && normalAdsCounter >= cpInterstitialInterval && ShowCrossPromo()) return;
-    if (IAdsProvider* p = adsProvider_.Get(); p && p->IsInterstitialReady(placement)) {
-        ++normalAdsCounter;
-        p->ShowAdWithLocation(placement);
-        return;
-    }
-    if (cpInterstitialInterval >= 0 && ShowCrossPromo()) return;
-    StartRoutine(RunAtEndOfFrame([this] { InterstitialFailEvent.Invoke(); }));
+    IAdsProvider* p = AdsProvider();
+    Serve(
+        placement, [&] { return p && p->IsInterstitialReady(placement); }, [&] { p->ShowAdWithLocation(placement); },
+        [this] { InterstitialFailEvent.Invoke(); });
 }
 
 void InterstitialMechanism::OnDisplay(const std::string& placement) { InterstitialDisplayEvent.Invoke(placement); }

@@ -1,10 +1,9 @@
 // InterstitialMechanism: decides what an interstitial request really shows: the provider's ad,
 // or a cross-promotion interstitial of the publisher's own games.
 //
-// The cross-promotion rule (remote "NimbrelInterstitialInterval", read at Initialize and after
-// every successful remote fetch): -1 never; 0 only when the provider has nothing; n >= 1 also
-// instead of a provider ad once n provider ads were shown since the last cross-promotion ad.
-// A request that nothing can serve raises InterstitialFailEvent at the end of the frame.
+// The cross-promotion rule is remote "NimbrelInterstitialInterval" (FullscreenMechanism, shared
+// with the rewarded mechanism). A request that nothing can serve raises InterstitialFailEvent at
+// the end of the frame.
 //
 // On the facade's child object "InterstitialMechanism"; the facade calls Initialize() once and
 // hands it the provider with SetAdsProvider once the provider exists.
@@ -16,10 +15,11 @@
 #include "engine/engine.h"
 #include "publisher/common/AdsProviderRef.h"
 #include "publisher/mechanisms/CrossPromoSlot.h"
+#include "publisher/mechanisms/FullscreenMechanism.h"
 
 namespace Vexolin::HyperCasual {
 
-class InterstitialMechanism : public engine::Component {
+class InterstitialMechanism : public FullscreenMechanism {
     ENGINE_COMPONENT(InterstitialMechanism)
 public:
     static constexpr const char* kObjectName = "InterstitialMechanism";
@@ -32,36 +32,24 @@ public:
     engine::Event<> InterstitialFailEvent;
     engine::Event<const std::string&> InterstitialDisplayEvent;
 
-    int normalAdsCounter = 0;
     int cpInterstitialInterval = -1;
     CrossPromoSlot cpInterstitial{Ostrivel::CrossPromoAdKind::Interstitial};
-    std::string lastPlacement;
-
-    void Initialize();
-    void GetConfiguration();
-
-    // Subscribes the handlers to the provider's events (and off the previous provider's).
-    void SetAdsProvider(AdsProviderRef provider);
-    IAdsProvider* AdsProvider() const { return adsProvider_.Get(); }
 
     bool IsInterstitialReady(const std::string& placement);
     void StartCachingInterstitial();
     void ShowInterstitial(const std::string& placement);
 
-    void OnDestroy() override;
-
 private:
+    void SubscribeTo(IAdsProvider& provider, std::vector<engine::Subscription>& into) override;
+    void OnCrossPromoShown() override { OnDisplay(lastPlacement); }
+    void OnCrossPromoClicked() override { OnClick(); }
+    void OnCrossPromoHidden() override;
+    void OnCrossPromoShowFailed() override;
+
     void OnDisplay(const std::string& placement);
     void OnClick();
     void OnClose();
     void OnFail();
-    void OnCrossPromoHidden();
-    void OnCrossPromoShowFailed();
-    bool ShowCrossPromo();
-
-    AdsProviderRef adsProvider_;
-    std::vector<engine::Subscription> providerSubscriptions_;
-    engine::Subscription remoteFetched_;
 };
 
 }  // namespace Vexolin::HyperCasual

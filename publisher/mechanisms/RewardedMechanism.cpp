@@ -1,85 +1,36 @@
 #include "publisher/mechanisms/RewardedMechanism.h"
 
-#include "publisher/common/EndOfFrame.h"
-#include "publisher/common/TextNumbers.h"
-#include "publisher/remoteconfig/Parameters.h"
-#include "publisher/remoteconfig/FirebaseRemoteConfig.h"
-
 namespace Vexolin::HyperCasual {
 
-
-RewardedMechanism::RewardedMechanism() {
-    cpRewarded.SetHandlers({
-        [this] { VideoDisplayEvent.Invoke(lastPlacement); },
-        [this] { OnClick(); },
-        [this] { StartRoutine(RunAtEndOfFrame([this] { OnCrossPromoHidden(); })); },
-        [this] { StartRoutine(RunAtEndOfFrame([this] { OnCrossPromoShowFailed(); })); },
-    });
+RewardedMechanism::RewardedMechanism() : FullscreenMechanism(kIntervalKey, cpRewardedInterval, cpRewarded) {
+    WireCrossPromoSlot();
 }
 
-void RewardedMechanism::Initialize() {
-    GetConfiguration();
-    if (!remoteFetched_.active())
-        remoteFetched_ =
-            FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent().Subscribe(this, &RewardedMechanism::GetConfiguration);
-}
-
-void RewardedMechanism::GetConfiguration() {
-    const std::string value = Parameters::Get(kIntervalKey);
-    if (value.empty()) return;
-    int rule = -1;
-    cpRewardedInterval = TryParseInt32(value, rule) ? rule : -1;
-    if (cpRewardedInterval >= 1) cpRewarded.Load(cpRewardedInterval);
-}
-
-void RewardedMechanism::SetAdsProvider(AdsProviderRef provider) {
-    providerSubscriptions_.clear();
-    adsProvider_ = provider;
-    if (IAdsProvider* p = adsProvider_.Get()) {
-        providerSubscriptions_.push_back(p->VideoCachedSuccessfulEvent.Subscribe(this, &RewardedMechanism::OnCached));
-        providerSubscriptions_.push_back(p->VideoDisplayEvent.Subscribe(this, &RewardedMechanism::OnDisplay));
-        providerSubscriptions_.push_back(p->VideoSuccessEvent.Subscribe(this, &RewardedMechanism::OnSuccess));
-        providerSubscriptions_.push_back(p->VideoFailEvent.Subscribe(this, &RewardedMechanism::OnFail));
-        providerSubscriptions_.push_back(p->VideoCaneceledEvent.Subscribe(this, &RewardedMechanism::OnCanceled));
-        providerSubscriptions_.push_back(p->VideoClickEvent.Subscribe(this, &RewardedMechanism::OnClick));
-    }
-}
-
-void RewardedMechanism::OnDestroy() {
-    providerSubscriptions_.clear();
-    remoteFetched_.Reset();
-    cpRewarded.Destroy();
+void RewardedMechanism::SubscribeTo(IAdsProvider& p, std::vector<engine::Subscription>& into) {
+    into.push_back(p.VideoCachedSuccessfulEvent.Subscribe(this, &RewardedMechanism::OnCached));
+    into.push_back(p.VideoDisplayEvent.Subscribe(this, &RewardedMechanism::OnDisplay));
+    into.push_back(p.VideoSuccessEvent.Subscribe(this, &RewardedMechanism::OnSuccess));
+    into.push_back(p.VideoFailEvent.Subscribe(this, &RewardedMechanism::OnFail));
+    into.push_back(p.VideoCaneceledEvent.Subscribe(this, &RewardedMechanism::OnCanceled));
+    into.push_back(p.VideoClickEvent.Subscribe(this, &RewardedMechanism::OnClick));
 }
 
 bool RewardedMechanism::IsRewardedReady(const std::string& placement) {
-    if (IAdsProvider* p = adsProvider_.Get()) return p->IsVideoAvailable(placement);
+    if (IAdsProvider* p = AdsProvider()) return p->IsVideoAvailable(placement);
     cpRewarded.Load(cpRewardedInterval);
     return static_cast<bool>(cpRewarded);
 }
 
 bool RewardedMechanism::IsRewardedShowed() {
-    IAdsProvider* p = adsProvider_.Get();
+    IAdsProvider* p = AdsProvider();
     return p && p->IsVideoShowed();
 }
 
-bool RewardedMechanism::ShowCrossPromo() {
-    cpRewarded.Load(cpRewardedInterval);
-    if (!cpRewarded) return false;
-    normalAdsCounter = 0;
-    cpRewarded->Show();
-    return true;
-}
-
 void RewardedMechanism::ShowRewarded(const std::string& placement) {
-    lastPlacement = placement;
-    if (cpRewardedInterval >= 1 && normalAdsCounter >= cpRewardedInterval && ShowCrossPromo()) return;
-    if (IAdsProvider* p = adsProvider_.Get(); p && p->IsVideoAvailable(placement)) {
-        ++normalAdsCounter;
-        p->ShowVideo(placement);
-        return;
-    }
-    if (cpRewardedInterval >= 0 && ShowCrossPromo()) return;
-    StartRoutine(RunAtEndOfFrame([this] { VideoFailEvent.Invoke(lastPlacement); }));
+    IAdsProvider* p = AdsProvider();
+    Serve(
+        placement, [&] { return p && p->IsVideoAvailable(placement); }, [&] { p->ShowVideo(placement); },
+        [this] { VideoFailEvent.Invoke(lastPlacement); });
 }
 
 void RewardedMechanism::OnCrossPromoHidden() {

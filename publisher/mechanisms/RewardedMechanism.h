@@ -1,7 +1,7 @@
 // RewardedMechanism: decides what a rewarded-video request really shows: the provider's video,
 // or a cross-promotion rewarded ad, by the rule of remote "NimbrelRewardedInterval" (the same
-// rule as InterstitialMechanism's). Relays the outcome as its own events; a request nothing can
-// serve raises VideoFailEvent(placement) at the end of the frame.
+// rule as InterstitialMechanism's: FullscreenMechanism). Relays the outcome as its own events; a
+// request nothing can serve raises VideoFailEvent(placement) at the end of the frame.
 //
 // A cross-promotion rewarded ad raises VideoSuccessEvent when the service says it granted its
 // reward, but the game's reward itself comes only from the provider (IRewardedVideoReceiver).
@@ -15,10 +15,11 @@
 #include "engine/engine.h"
 #include "publisher/common/AdsProviderRef.h"
 #include "publisher/mechanisms/CrossPromoSlot.h"
+#include "publisher/mechanisms/FullscreenMechanism.h"
 
 namespace Vexolin::HyperCasual {
 
-class RewardedMechanism : public engine::Component {
+class RewardedMechanism : public FullscreenMechanism {
     ENGINE_COMPONENT(RewardedMechanism)
 public:
     static constexpr const char* kObjectName = "RewardedMechanism";
@@ -33,37 +34,26 @@ public:
     engine::Event<const std::string&> VideoDisplayEvent;
     engine::Event<const std::string&> VideoFailEvent;
 
-    int normalAdsCounter = 0;
     int cpRewardedInterval = -1;
     CrossPromoSlot cpRewarded{Ostrivel::CrossPromoAdKind::Rewarded};
-    std::string lastPlacement;
-
-    void Initialize();
-    void GetConfiguration();
-
-    void SetAdsProvider(AdsProviderRef provider);
-    IAdsProvider* AdsProvider() const { return adsProvider_.Get(); }
 
     bool IsRewardedReady(const std::string& placement);
     bool IsRewardedShowed();
     void ShowRewarded(const std::string& placement);
 
-    void OnDestroy() override;
-
 private:
+    void SubscribeTo(IAdsProvider& provider, std::vector<engine::Subscription>& into) override;
+    void OnCrossPromoShown() override { VideoDisplayEvent.Invoke(lastPlacement); }
+    void OnCrossPromoClicked() override { OnClick(); }
+    void OnCrossPromoHidden() override;
+    void OnCrossPromoShowFailed() override;
+
     void OnCached() { VideoCachedSuccessfulEvent.Invoke(); }
     void OnDisplay(const std::string& placement) { VideoDisplayEvent.Invoke(placement); }
     void OnSuccess() { VideoSuccessEvent.Invoke(); }
     void OnFail(const std::string& placement) { VideoFailEvent.Invoke(placement); }
     void OnCanceled() { VideoCanceledEvent.Invoke(); }
     void OnClick() { VideoClickEvent.Invoke(); }
-    void OnCrossPromoHidden();
-    void OnCrossPromoShowFailed();
-    bool ShowCrossPromo();
-
-    AdsProviderRef adsProvider_;
-    std::vector<engine::Subscription> providerSubscriptions_;
-    engine::Subscription remoteFetched_;
 };
 
 }  // namespace Vexolin::HyperCasual

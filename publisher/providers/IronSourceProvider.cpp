@@ -2,11 +2,9 @@
 
 #include <charconv>
 
-#include "engine/core/SaturatedInt.h"
 #include "publisher/common/EndOfFrame.h"
 #include "publisher/common/IRewardedVideoReceiver.h"
 #include "publisher/environment/SdkEnvironment.h"
-#include "publisher/analytics/Analytics.h"
 #include "publisher/remoteconfig/Parameters.h"
 #include "publisher/bridge/NativeClassNames.h"
 #include "publisher/impression/AdImpressionTracker.h"
@@ -49,10 +47,7 @@ void IronSourceProvider::AtEndOfFrame(std::function<void()> action) { StartRouti
 void IronSourceProvider::Initialize(const std::vector<std::string>& ids, bool autoInterstitialCaching) {
     Log::Info("START Init IronSource");
 
-    engine::GameObject* trackerObject = scene().CreateGameObject("AdImpressionTracker", gameObject());
-    AdImpressionTracker* tracker = trackerObject->AddComponent<AdImpressionTracker>();
-    impressionTracker = tracker;
-    tracker->Initialize();
+    MakeImpressionTracker();
 
     sdk_->SetSegment(BuildSegment());
     sdk_->SetClientSideCallbacks(true);
@@ -230,7 +225,7 @@ void IronSourceProvider::ShowVideo(const std::string& placement) {
         isVideoShowed = true;
         GetVideoRequestEvent.Invoke();
         wasRewarded = false;
-        Store().SetInt(kShowedVideoKey, engine::SaturatedAdd(Store().GetInt(kShowedVideoKey, 0), 1));
+        AddToSaved(kShowedVideoKey, 1);
         sdk_->ShowRewardedVideo(placement);
         Log::Info("IronSourceProvider :: showRewardedVideo OK");
         return;
@@ -273,7 +268,7 @@ engine::Routine IronSourceProvider::AfterRewardedClosed() {
         if (auto* receiver = scene().FindObjectOfType<IRewardedVideoReceiver>()) receiver->OnVideoSuccess();
         else Log::Warning("IronSourceProvider :: no IRewardedVideoReceiver in the scene; the reward reaches no game");
     } else {
-        Store().SetInt(kCanceledVideoKey, engine::SaturatedAdd(Store().GetInt(kCanceledVideoKey, 0), 1));
+        AddToSaved(kCanceledVideoKey, 1);
         VideoCaneceledEvent.Invoke();
     }
 }
@@ -281,7 +276,7 @@ engine::Routine IronSourceProvider::AfterRewardedClosed() {
 void IronSourceProvider::OnVideoFailEvent(const IronSourceError&) {
     Log::Info("IronSourceProvider :: VideoFailEvent");
     isVideoShowed = false;
-    Store().SetInt(kShowedVideoKey, engine::SaturatedAdd(Store().GetInt(kShowedVideoKey, 0), -1));
+    AddToSaved(kShowedVideoKey, -1);
     AtEndOfFrame([this] { VideoFailEvent.Invoke(lastRewardedPlacement); });
 }
 
@@ -354,17 +349,9 @@ void IronSourceProvider::BannerAdClickedEvent() { ClickOnBannerEvent.Invoke(AdMe
 // ---- [SECTION] Impressions --------------------------------------------------------------------
 
 void IronSourceProvider::ImpressionSuccessEvent(const IronSourceImpressionData& data) {
-    if (Parameters::Get("Zephkit_DISABLE_SENDING_IMPRESSION_DATA_IS") != "TRUE")
-        if (AdImpressionTracker* tracker = impressionTracker.Get())
-            tracker->TrackImpression(data.allData, AdMediationName, data.revenue);
-    EventParameters params;
-    params.Add("ad_platform", "ironSource")
-        .Add("ad_source", data.adNetwork)
-        .Add("ad_format", data.adUnit)
-        .Add("ad_unit_name", data.instanceName)
-        .Add("currency", "USD")
-        .Add("value", data.revenue.value_or(0.0));
-    Analytics::SendEvent("ad_impression", params);
+    const bool toTracker = Parameters::Get("Zephkit_DISABLE_SENDING_IMPRESSION_DATA_IS") != "TRUE";
+    ReportImpression(data.allData, AdMediationName,
+                     {"ironSource", data.adNetwork, data.adUnit, data.instanceName, "USD", data.revenue}, toTracker);
 }
 
 }  // namespace Vexolin::HyperCasual

@@ -11,8 +11,9 @@
 // failed banner load is asked for again while a banner is wanted, at the end of the frame the
 // first time and then after 2, 4, 6 ... s (LoadRetry), until one loads.
 //
-// Persisted (shared with the MoPub provider): "zephkit_showed_video" (videos started minus
-// videos that failed to show), "zephkit_canceled_video" (closed without reward).
+// The impression tracker, the saved rewarded-video counts ("zephkit_showed_video",
+// "zephkit_canceled_video") and the impression report are AdsProviderComponent's, shared with the
+// MoPub provider.
 #pragma once
 
 #include <string>
@@ -20,21 +21,18 @@
 
 #include "engine/engine.h"
 #include "publisher/common/IAdsProvider.h"
+#include "publisher/providers/AdsProviderComponent.h"
 #include "publisher/providers/LoadRetry.h"
 #include "publisher/environment/IronSourceSdk.h"
 
 namespace Vexolin::HyperCasual {
 
-class AdImpressionTracker;
-
-class IronSourceProvider : public engine::Component, public IAdsProvider {
+class IronSourceProvider : public AdsProviderComponent {
     ENGINE_COMPONENT(IronSourceProvider)
 public:
     static constexpr const char* kObjectName = "IronSourceProvider";
     static constexpr const char* AdMediationName = "IronSource";
     static constexpr const char* kSdkLayerVersion = "1.25.3";
-    static constexpr const char* kShowedVideoKey = "zephkit_showed_video";
-    static constexpr const char* kCanceledVideoKey = "zephkit_canceled_video";
     static constexpr float kRewardWait = 1.f;
 
     bool wasRewarded = false;
@@ -49,7 +47,6 @@ public:
     int bannerFailCount = 0;  // failed banner loads in a row
     std::string lastInterstitialPlacement;
     std::string lastRewardedPlacement;
-    engine::Ref<AdImpressionTracker> impressionTracker;
 
     // ---- IAdsProvider -----------------------------------------------------------------------
     void Initialize(const std::vector<std::string>& ids, bool autoInterstitialCaching) override;

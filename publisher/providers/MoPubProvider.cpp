@@ -1,9 +1,7 @@
 #include "publisher/providers/MoPubProvider.h"
 
-#include "engine/core/SaturatedInt.h"
 #include "publisher/common/EndOfFrame.h"
 #include "publisher/environment/SdkEnvironment.h"
-#include "publisher/analytics/Analytics.h"
 #include "publisher/remoteconfig/Parameters.h"
 #include "publisher/bridge/NativeClassNames.h"
 #include "publisher/impression/AdImpressionTracker.h"
@@ -15,10 +13,6 @@ namespace {
 
 using Ostrivel::Log;
 
-void AddToSaved(const char* key, int delta) {
-    engine::KeyValueStore& store = engine::Engine::Current().store();
-    store.SetInt(key, engine::SaturatedAdd(store.GetInt(key, 0), delta));
-}
 
 }  // namespace
 
@@ -33,10 +27,7 @@ void MoPubProvider::AtEndOfFrame(std::function<void()> action) { StartRoutine(Ru
 void MoPubProvider::Initialize(const std::vector<std::string>& ids, bool autoCaching) {
     Log::Info("START Init MoPub");
 
-    engine::GameObject* trackerObject = scene().CreateGameObject(AdImpressionTracker::kObjectName, gameObject());
-    AdImpressionTracker* tracker = trackerObject->AddComponent<AdImpressionTracker>();
-    tracker->Initialize();
-    impressionTracker = tracker;
+    MakeImpressionTracker();
 
     rewardedId = ids.size() > 0 ? ids[0] : "";
     interstitialId = ids.size() > 1 ? ids[1] : "";
@@ -310,16 +301,9 @@ void MoPubProvider::BannerAdClickedEvent(const std::string&) { ClickOnBannerEven
 // ---- [SECTION] Impressions --------------------------------------------------------------------
 
 void MoPubProvider::ImpressionTracked(const std::string&, const MoPubImpressionData& data) {
-    if (AdImpressionTracker* tracker = impressionTracker.Get())
-        tracker->TrackImpression(data.allData, AdMediationName, data.publisherRevenue);
-    EventParameters params;
-    params.Add("ad_platform", "MoPub")
-        .Add("ad_source", data.networkName)
-        .Add("ad_format", data.adUnitFormat)
-        .Add("ad_unit_name", data.adUnitName)
-        .Add("currency", data.currency)
-        .Add("value", data.publisherRevenue.value_or(0.0));
-    Analytics::SendEvent("ad_impression", params);
+    ReportImpression(data.allData, AdMediationName,
+                     {"MoPub", data.networkName, data.adUnitFormat, data.adUnitName, data.currency, data.publisherRevenue},
+                     true);
 }
 
 }  // namespace Vexolin::HyperCasual

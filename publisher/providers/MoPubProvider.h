@@ -13,8 +13,9 @@
 // through the facade's rewarded mechanism. Every impression goes to the impression tracker
 // (child "AdImpressionTracker") and to analytics as "ad_impression".
 //
-// Saved: "zephkit_showed_video" (rewarded videos started minus those that failed to play) and
-// "zephkit_canceled_video" (closed without reward), shared with the IronSource provider.
+// The impression tracker, the saved rewarded-video counts ("zephkit_showed_video",
+// "zephkit_canceled_video") and the impression report are AdsProviderComponent's, shared with the
+// IronSource provider.
 #pragma once
 
 #include <string>
@@ -22,20 +23,17 @@
 
 #include "engine/engine.h"
 #include "publisher/common/IAdsProvider.h"
+#include "publisher/providers/AdsProviderComponent.h"
 #include "publisher/providers/LoadRetry.h"
 #include "publisher/environment/MoPubSdk.h"
 
 namespace Vexolin::HyperCasual {
 
-class AdImpressionTracker;
-
-class MoPubProvider : public engine::Component, public IAdsProvider {
+class MoPubProvider : public AdsProviderComponent {
     ENGINE_COMPONENT(MoPubProvider)
 public:
     static constexpr const char* kObjectName = "MoPubProvider";
     static constexpr const char* AdMediationName = "MoPub";
-    static constexpr const char* kShowedVideoKey = "zephkit_showed_video";
-    static constexpr const char* kCanceledVideoKey = "zephkit_canceled_video";
 
     // ---- IAdsProvider -----------------------------------------------------------------------
     void Initialize(const std::vector<std::string>& ids, bool autoInterstitialCaching) override;
@@ -57,7 +55,6 @@ public:
     std::string rewardedId, interstitialId, bannerId;
     bool consent = false;
     bool autoInterstitialCaching = false;
-    engine::Ref<AdImpressionTracker> impressionTracker;
     bool bannerShowed = false;
     bool isBannerCaching = false;
     bool isBannerCached = false;
