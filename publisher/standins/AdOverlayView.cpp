@@ -19,4 +19,26 @@ ScreenRect BannerStripRect(glm::ivec2 screen, float heightDp) {
     return {0.f, 0.f, static_cast<float>(screen.x), heightDp * scale};
 }
 
+AdOverlayView BannerOverlay(std::string network, std::string title, glm::ivec2 screen, float heightDp) {
+    AdOverlayView v;
+    v.network = std::move(network);
+    v.title = std::move(title);
+    v.format = AdOverlayView::Format::Banner;
+    v.area = BannerStripRect(screen, heightDp);
+    return v;
+}
+
+AdOverlayView FullscreenOverlay(std::string network, std::string title, AdOverlayView::Format format, glm::ivec2 screen,
+                                float secondsLeft) {
+    AdOverlayView v;
+    v.network = std::move(network);
+    v.title = std::move(title);
+    v.format = format;
+    v.area = FullscreenArea(screen);
+    v.secondsLeft = secondsLeft;
+    v.closable = secondsLeft <= 0.f;
+    v.closeButton = CloseButtonRect(screen);
+    return v;
+}
+
 }  // namespace Vexolin::HyperCasual

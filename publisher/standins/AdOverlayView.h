@@ -37,4 +37,10 @@ ScreenRect CloseButtonRect(glm::ivec2 screen);
 // units scaled by the screen's short side against 360 dp).
 ScreenRect BannerStripRect(glm::ivec2 screen, float heightDp = 50.f);
 
+// The views every sandbox shows: a banner strip; a full-screen ad with its countdown, closable
+// once `secondsLeft` is 0.
+AdOverlayView BannerOverlay(std::string network, std::string title, glm::ivec2 screen, float heightDp);
+AdOverlayView FullscreenOverlay(std::string network, std::string title, AdOverlayView::Format format, glm::ivec2 screen,
+                                float secondsLeft);
+
 }  // namespace Vexolin::HyperCasual

@@ -5,7 +5,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "publisher/common/Secrets.h"
-#include "publisher/common/SettingsFields.h"
 
 namespace Vexolin::HyperCasual {
 namespace {
@@ -17,123 +16,10 @@ constexpr int kErrorCapped = 524;
 constexpr int kErrorAlreadyShowing = 526;
 constexpr int kErrorBannerNoFill = 606;
 
-// Reads one field into `out` when present; wrong types and values outside [lo, hi] are logged
-// and leave the default.
-template <class T>
-void ReadNumber(const nlohmann::json& s, const char* field, const std::string& where, T& out, double lo, double hi) {
-    auto it = s.find(field);
-    if (it == s.end() || it->is_null()) return;
-    if (!it->is_number()) {
-        engine::Log::Error("SandboxAdNetwork :: ", where, ": field \"", field, "\" must be a number; default kept");
-        return;
-    }
-    const double v = it->get<double>();
-    if (v < lo || v > hi) {
-        engine::Log::Error("SandboxAdNetwork :: ", where, ": field \"", field, "\" = ", v, " is outside ", lo, "..", hi,
-                           "; default kept");
-        return;
-    }
-    out = static_cast<T>(v);
-}
-
-void ReadCaps(const nlohmann::json& s, const char* field, const std::string& where, std::map<std::string, int>& out) {
-    auto it = s.find(field);
-    if (it == s.end() || it->is_null()) return;
-    if (!it->is_object()) {
-        engine::Log::Error("SandboxAdNetwork :: ", where, ": field \"", field,
-                           "\" must map placements to the shows they allow; ignored");
-        return;
-    }
-    for (auto& [placement, limit] : it->items()) {
-        if (!limit.is_number_integer() || limit.get<int64_t>() < 0) {
-            engine::Log::Error("SandboxAdNetwork :: ", where, ": field \"", field, ".", placement,
-                               "\" must be a whole number, 0 or more; ignored");
-            continue;
-        }
-        out[placement] = static_cast<int>(std::min<int64_t>(limit.get<int64_t>(), 1 << 30));
-    }
-}
-
 }  // namespace
 
-const std::vector<std::string_view>& SandboxAdNetworkSettings::Fields() {
-    static const std::vector<std::string_view> fields{
-        "fillRate",         "loadDelay",       "rewardedRetryDelay", "bannerRefresh",       "interstitialDuration",
-        "rewardedDuration", "interstitialCaps", "rewardedCaps",      "showFailRate",        "failNextShows",
-        "rewardDelay",      "completionRate",  "rewardAmount",       "interstitialRevenue", "rewardedRevenue",
-        "bannerRevenue",    "bannerHeightDp",  "seed",               "rewardName",          "rewardOrder"};
-    return fields;
-}
-
-SandboxAdNetworkSettings SandboxAdNetworkSettings::FromJson(const nlohmann::json& s, const std::string& where,
-                                                            std::string_view sectionName,
-                                                            const std::vector<std::string_view>& extraFields) {
-    SandboxAdNetworkSettings out;
-    if (s.is_null()) return out;
-    if (!s.is_object()) {
-        engine::Log::Error("SandboxAdNetwork :: ", where, ": \"", sectionName, "\" must be an object; defaults kept");
-        return out;
-    }
-    std::vector<std::string_view> known = Fields();
-    known.insert(known.end(), extraFields.begin(), extraFields.end());
-    ReportUnknownFields(s, sectionName, known, where);
-    constexpr double kLong = kMaxSettingsSeconds;
-    ReadNumber(s, "fillRate", where, out.fillRate, 0, 1);
-    ReadNumber(s, "loadDelay", where, out.loadDelay, 0, kLong);
-    ReadNumber(s, "rewardedRetryDelay", where, out.rewardedRetryDelay, 0, kLong);
-    ReadNumber(s, "bannerRefresh", where, out.bannerRefresh, 0, kLong);
-    ReadNumber(s, "interstitialDuration", where, out.interstitialDuration, 0, kLong);
-    ReadNumber(s, "rewardedDuration", where, out.rewardedDuration, 0, kLong);
-    ReadCaps(s, "interstitialCaps", where, out.interstitialCaps);
-    ReadCaps(s, "rewardedCaps", where, out.rewardedCaps);
-    ReadNumber(s, "showFailRate", where, out.showFailRate, 0, 1);
-    ReadNumber(s, "failNextShows", where, out.failNextShows, 0, 1 << 30);
-    ReadNumber(s, "rewardDelay", where, out.rewardDelay, 0, kLong);
-    ReadNumber(s, "completionRate", where, out.completionRate, 0, 1);
-    ReadNumber(s, "rewardAmount", where, out.rewardAmount, 0, 1 << 30);
-    ReadNumber(s, "interstitialRevenue", where, out.interstitialRevenue, 0, 1e6);
-    ReadNumber(s, "rewardedRevenue", where, out.rewardedRevenue, 0, 1e6);
-    ReadNumber(s, "bannerRevenue", where, out.bannerRevenue, 0, 1e6);
-    ReadNumber(s, "bannerHeightDp", where, out.bannerHeightDp, 1, 1000);
-    ReadNumber(s, "seed", where, out.seed, 0, 4294967295.0);
-    if (auto it = s.find("rewardName"); it != s.end() && !it->is_null()) {
-        if (it->is_string()) out.rewardName = it->get<std::string>();
-        else engine::Log::Error("SandboxAdNetwork :: ", where, ": field \"rewardName\" must be text; default kept");
-    }
-    if (auto it = s.find("rewardOrder"); it != s.end() && !it->is_null()) {
-        const std::string v = it->is_string() ? it->get<std::string>() : "";
-        if (v == "beforeClose") out.rewardOrder = RewardOrder::BeforeClose;
-        else if (v == "afterClose") out.rewardOrder = RewardOrder::AfterClose;
-        else if (v == "never") out.rewardOrder = RewardOrder::Never;
-        else
-            engine::Log::Error("SandboxAdNetwork :: ", where,
-                               ": field \"rewardOrder\" must be \"beforeClose\", \"afterClose\" or \"never\"; default kept");
-    }
-    return out;
-}
-
 SandboxAdNetwork::SandboxAdNetwork(SandboxAdNetworkSettings settings)
-    : settings_(std::move(settings)), random_(settings_.seed) {}
-
-double SandboxAdNetwork::Now() const { return SandboxNow(); }
-
-void SandboxAdNetwork::Schedule(float delay, std::function<void()> action) {
-    schedule_.After(Now(), delay, std::move(action));
-}
-
-bool SandboxAdNetwork::Chance(float rate) {
-    if (rate >= 1.f) return true;
-    if (rate <= 0.f) return false;
-    return random_.Value() < rate;
-}
-
-bool SandboxAdNetwork::ShowFails() {
-    if (settings_.failNextShows > 0) {
-        --settings_.failNextShows;
-        return true;
-    }
-    return settings_.showFailRate > 0.f && Chance(settings_.showFailRate);
-}
+    : settings_(std::move(settings)), mediation_(settings_, "Sandbox") {}
 
 void SandboxAdNetwork::Init(const std::string& appKey) {
     if (started_) return;
@@ -148,7 +34,7 @@ void SandboxAdNetwork::Init(const std::string& appKey) {
 
 void SandboxAdNetwork::SetSegment(const IronSourceSegment& customProperties) {
     segment_ = customProperties;
-    Schedule(0.f, [this] { onSegmentReceived.Invoke("sandbox"); });
+    mediation_.Schedule(0.f, [this] { onSegmentReceived.Invoke("sandbox"); });
 }
 
 bool SandboxAdNetwork::Capped(const std::map<std::string, int>& caps, const std::map<std::string, int>& shows,
@@ -171,14 +57,14 @@ bool SandboxAdNetwork::IsRewardedVideoPlacementCapped(const std::string& placeme
 
 void SandboxAdNetwork::LoadInterstitial() {
     if (!started_) {
-        Schedule(0.f, [this] { onInterstitialAdLoadFailed.Invoke({kErrorNotStarted, "SDK not started"}); });
+        mediation_.Schedule(0.f, [this] { onInterstitialAdLoadFailed.Invoke({kErrorNotStarted, "SDK not started"}); });
         return;
     }
     if (interstitial_ != InterstitialState::Idle) return;  // one in flight, ready or on screen
     interstitial_ = InterstitialState::Loading;
-    Schedule(settings_.loadDelay, [this] {
+    mediation_.Schedule(settings_.loadDelay, [this] {
         if (interstitial_ != InterstitialState::Loading) return;
-        if (Chance(settings_.fillRate)) {
+        if (mediation_.Chance(settings_.fillRate)) {
             interstitial_ = InterstitialState::Ready;
             onInterstitialAdReady.Invoke();
         } else {
@@ -190,21 +76,20 @@ void SandboxAdNetwork::LoadInterstitial() {
 
 void SandboxAdNetwork::ShowInterstitial(const std::string& placement) {
     auto fail = [this](int code, const char* text) {
-        Schedule(0.f, [this, code, text] { onInterstitialAdShowFailed.Invoke({code, text}); });
+        mediation_.Schedule(0.f, [this, code, text] { onInterstitialAdShowFailed.Invoke({code, text}); });
     };
     if (!started_) return fail(kErrorNotStarted, "SDK not started");
-    if (showing_) return fail(kErrorAlreadyShowing, "another ad is on screen");
+    if (mediation_.showing) return fail(kErrorAlreadyShowing, "another ad is on screen");
     if (IsInterstitialPlacementCapped(placement)) return fail(kErrorCapped, "placement capped");
     if (interstitial_ != InterstitialState::Ready) return fail(kErrorNoFill, "no ads to show");
-    if (ShowFails()) {
+    if (mediation_.ShowFails()) {
         interstitial_ = InterstitialState::Idle;
         return fail(kErrorShowFailed, "show failed");
     }
     interstitial_ = InterstitialState::Showing;
     ++interstitialShows_[placement];
-    showing_ = Showing{AdOverlayView::Format::Interstitial, placement, {}};
-    showing_->countdown.Begin(Now(), settings_.interstitialDuration);
-    Schedule(0.f, [this, placement] {
+    mediation_.BeginShowing(AdOverlayView::Format::Interstitial, placement);
+    mediation_.Schedule(0.f, [this, placement] {
         onInterstitialAdOpened.Invoke();
         onInterstitialAdShowSucceeded.Invoke();
         ReportImpression("interstitial", placement, settings_.interstitialRevenue);
@@ -216,9 +101,9 @@ void SandboxAdNetwork::ShowInterstitial(const std::string& placement) {
 void SandboxAdNetwork::LoadRewarded(float delay) {
     if (rewardedLoading_ || rewardedAvailable_) return;
     rewardedLoading_ = true;
-    Schedule(delay, [this] {
+    mediation_.Schedule(delay, [this] {
         rewardedLoading_ = false;
-        if (Chance(settings_.fillRate)) {
+        if (mediation_.Chance(settings_.fillRate)) {
             rewardedAvailable_ = true;
             onRewardedVideoAvailabilityChanged.Invoke(true);
         } else {
@@ -229,23 +114,22 @@ void SandboxAdNetwork::LoadRewarded(float delay) {
 
 void SandboxAdNetwork::ShowRewardedVideo(const std::string& placement) {
     auto fail = [this](int code, const char* text) {
-        Schedule(0.f, [this, code, text] { onRewardedVideoAdShowFailed.Invoke({code, text}); });
+        mediation_.Schedule(0.f, [this, code, text] { onRewardedVideoAdShowFailed.Invoke({code, text}); });
     };
     if (!started_) return fail(kErrorNotStarted, "SDK not started");
-    if (showing_) return fail(kErrorAlreadyShowing, "another ad is on screen");
+    if (mediation_.showing) return fail(kErrorAlreadyShowing, "another ad is on screen");
     if (IsRewardedVideoPlacementCapped(placement)) return fail(kErrorCapped, "placement capped");
     if (!rewardedAvailable_) return fail(kErrorNoFill, "no ads to show");
     rewardedAvailable_ = false;
-    Schedule(0.f, [this] { onRewardedVideoAvailabilityChanged.Invoke(false); });
-    if (ShowFails()) {
+    mediation_.Schedule(0.f, [this] { onRewardedVideoAvailabilityChanged.Invoke(false); });
+    if (mediation_.ShowFails()) {
         fail(kErrorShowFailed, "show failed");
         LoadRewarded(settings_.loadDelay);
         return;
     }
     ++rewardedShows_[placement];
-    showing_ = Showing{AdOverlayView::Format::Rewarded, placement, {}};
-    showing_->countdown.Begin(Now(), settings_.rewardedDuration);
-    Schedule(0.f, [this, placement] {
+    mediation_.BeginShowing(AdOverlayView::Format::Rewarded, placement);
+    mediation_.Schedule(0.f, [this, placement] {
         onRewardedVideoAdOpened.Invoke();
         onRewardedVideoAdStarted.Invoke();
         ReportImpression("rewarded_video", placement, settings_.rewardedRevenue);
@@ -253,27 +137,25 @@ void SandboxAdNetwork::ShowRewardedVideo(const std::string& placement) {
 }
 
 void SandboxAdNetwork::CloseFullscreen() {
-    if (!showing_) return;
-    FinishFullscreen(showing_->countdown.Finished(Now()));
+    if (!mediation_.showing) return;
+    FinishFullscreen(mediation_.ShowingFinished());
 }
 
 void SandboxAdNetwork::FinishFullscreen(bool watchedToEnd) {
-    Showing ended = std::move(*showing_);
-    showing_.reset();
+    const SandboxMediation::Showing ended = mediation_.EndShowing();
     if (ended.format == AdOverlayView::Format::Interstitial) {
         interstitial_ = InterstitialState::Idle;
         onInterstitialAdClosed.Invoke();
         return;
     }
-    const bool rewarded = watchedToEnd && settings_.rewardOrder != SandboxAdNetworkSettings::RewardOrder::Never &&
-                          Chance(settings_.completionRate);
-    const IronSourcePlacement reward{ended.placement, settings_.rewardName, settings_.rewardAmount};
+    const bool rewarded = mediation_.RewardEarned(watchedToEnd);
+    const IronSourcePlacement reward{ended.id, settings_.rewardName, settings_.rewardAmount};
     if (watchedToEnd) onRewardedVideoAdEnded.Invoke();
     if (rewarded && settings_.rewardOrder == SandboxAdNetworkSettings::RewardOrder::BeforeClose)
         onRewardedVideoAdRewarded.Invoke(reward);
     onRewardedVideoAdClosed.Invoke();
     if (rewarded && settings_.rewardOrder == SandboxAdNetworkSettings::RewardOrder::AfterClose)
-        Schedule(settings_.rewardDelay, [this, reward] { onRewardedVideoAdRewarded.Invoke(reward); });
+        mediation_.Schedule(settings_.rewardDelay, [this, reward] { onRewardedVideoAdRewarded.Invoke(reward); });
     LoadRewarded(settings_.loadDelay);
 }
 
@@ -281,19 +163,19 @@ void SandboxAdNetwork::FinishFullscreen(bool watchedToEnd) {
 
 void SandboxAdNetwork::LoadBanner(IronSourceBannerSize, IronSourceBannerPosition) {
     if (!started_) {
-        Schedule(0.f, [this] { onBannerAdLoadFailed.Invoke({kErrorNotStarted, "SDK not started"}); });
+        mediation_.Schedule(0.f, [this] { onBannerAdLoadFailed.Invoke({kErrorNotStarted, "SDK not started"}); });
         return;
     }
     if (banner_ == BannerState::Loading) return;
     banner_ = BannerState::Loading;
     engine::Log::Info("SandboxAdNetwork :: LoadBanner :: banner requested");
     const uint64_t ticket = bannerTicket_;
-    Schedule(settings_.loadDelay, [this, ticket] {
+    mediation_.Schedule(settings_.loadDelay, [this, ticket] {
         if (ticket != bannerTicket_ || banner_ != BannerState::Loading) return;
-        if (Chance(settings_.fillRate)) {
+        if (mediation_.Chance(settings_.fillRate)) {
             banner_ = BannerState::Loaded;
             bannerVisible_ = true;  // a loaded banner shows itself until hidden
-            nextBannerRefresh_ = Now() + settings_.bannerRefresh;
+            mediation_.RestartBannerRefresh();
             engine::Log::Info("SandboxAdNetwork :: banner loaded and displayed");
             onBannerAdLoaded.Invoke();
             ReportImpression("banner", "DefaultBanner", settings_.bannerRevenue);
@@ -308,7 +190,7 @@ void SandboxAdNetwork::LoadBanner(IronSourceBannerSize, IronSourceBannerPosition
 void SandboxAdNetwork::DisplayBanner() {
     if (banner_ != BannerState::Loaded || bannerVisible_) return;
     bannerVisible_ = true;
-    nextBannerRefresh_ = Now() + settings_.bannerRefresh;
+    mediation_.RestartBannerRefresh();
     engine::Log::Info("SandboxAdNetwork :: DisplayBanner :: banner displayed");
 }
 
@@ -328,7 +210,7 @@ void SandboxAdNetwork::ReportImpression(const char* adUnit, const std::string& p
     d.adUnit = adUnit;
     d.instanceName = std::string("Sandbox ") + adUnit;
     d.revenue = revenue;
-    d.allData = {{"auctionId", "sandbox-" + std::to_string(++impressionCount_)},
+    d.allData = {{"auctionId", "sandbox-" + std::to_string(mediation_.NextImpression())},
                  {"adUnit", d.adUnit},
                  {"country", "ZZ"},
                  {"ab", "A"},
@@ -345,56 +227,20 @@ void SandboxAdNetwork::ReportImpression(const char* adUnit, const std::string& p
 
 void SandboxAdNetwork::Tick() {
     if (paused_) return;
-    const double now = Now();
-    schedule_.RunDue(now);
-
-    if (showing_) {
-        const glm::ivec2 screen = engine::Engine::Current().screenSize();
-        if (showing_->countdown.ViewerCloses(now)) {
-            FinishFullscreen(true);
-        } else if (showing_->format == AdOverlayView::Format::Interstitial &&
-                   SandboxCountdown::ClickedInside(FullscreenArea(screen), CloseButtonRect(screen))) {
-            onInterstitialAdClicked.Invoke();
-        }
-    }
+    const double now = mediation_.RunDue();
+    if (mediation_.ViewerCloses(now)) FinishFullscreen(true);
+    else if (mediation_.InterstitialClicked()) onInterstitialAdClicked.Invoke();
     if (banner_ == BannerState::Loaded) {
-        const glm::ivec2 screen = engine::Engine::Current().screenSize();
-        if (bannerVisible_ && SandboxCountdown::ClickedInside(BannerStripRect(screen, settings_.bannerHeightDp), {}))
-            onBannerAdClicked.Invoke();
+        if (bannerVisible_ && mediation_.BannerClicked()) onBannerAdClicked.Invoke();
         // A hidden banner does not refresh; it comes back as it was.
-        if (bannerVisible_ && settings_.bannerRefresh > 0.f && now >= nextBannerRefresh_) {
+        if (bannerVisible_ && mediation_.BannerRefreshDue(now)) {
             // The network's own refresh: a new banner in the same place.
-            nextBannerRefresh_ = now + settings_.bannerRefresh;
             onBannerAdLoaded.Invoke();
             ReportImpression("banner", "DefaultBanner", settings_.bannerRevenue);
         }
     }
 }
 
-std::vector<AdOverlayView> SandboxAdNetwork::Overlays() const {
-    std::vector<AdOverlayView> out;
-    if (!engine::Engine::HasCurrent()) return out;
-    const glm::ivec2 screen = engine::Engine::Current().screenSize();
-    if (bannerVisible()) {
-        AdOverlayView v;
-        v.network = "Sandbox";
-        v.title = "Sandbox banner";
-        v.format = AdOverlayView::Format::Banner;
-        v.area = BannerStripRect(screen, settings_.bannerHeightDp);
-        out.push_back(v);
-    }
-    if (showing_) {
-        AdOverlayView v;
-        v.network = "Sandbox";
-        v.format = showing_->format;
-        v.title = showing_->format == AdOverlayView::Format::Rewarded ? "Sandbox rewarded video" : "Sandbox interstitial";
-        v.area = FullscreenArea(screen);
-        v.secondsLeft = showing_->countdown.SecondsLeft(Now());
-        v.closable = v.secondsLeft <= 0.f;
-        v.closeButton = CloseButtonRect(screen);
-        out.push_back(v);
-    }
-    return out;
-}
+std::vector<AdOverlayView> SandboxAdNetwork::Overlays() const { return mediation_.Overlays(bannerVisible()); }
 
 }  // namespace Vexolin::HyperCasual

@@ -23,48 +23,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/Random.h"
 #include "publisher/environment/IronSourceSdk.h"
 #include "publisher/standins/AdOverlayView.h"
-#include "publisher/standins/SandboxCountdown.h"
-#include "publisher/standins/SandboxSchedule.h"
+#include "publisher/standins/SandboxMediation.h"
 
 namespace Vexolin::HyperCasual {
-
-struct SandboxAdNetworkSettings {
-    enum class RewardOrder { BeforeClose, AfterClose, Never };
-
-    float fillRate = 1.f;              // chance that a load fills, 0..1
-    float loadDelay = 1.f;             // seconds of real time from a request to its answer
-    float rewardedRetryDelay = 5.f;    // before the next rewarded load after one without fill
-    float bannerRefresh = 30.f;        // seconds between banner refreshes; 0 never
-    float interstitialDuration = 3.f;  // countdown before an interstitial can be closed
-    float rewardedDuration = 5.f;      // countdown of a rewarded video (watched to the end)
-    // Shows allowed per placement and run of the app; a placement at its limit is capped.
-    std::map<std::string, int> interstitialCaps;
-    std::map<std::string, int> rewardedCaps;
-    float showFailRate = 0.f;  // chance that a show fails
-    int failNextShows = 0;     // that many next shows fail
-    RewardOrder rewardOrder = RewardOrder::BeforeClose;
-    float rewardDelay = 0.3f;  // AfterClose: seconds of real time between the close and the reward
-    float completionRate = 1.f;  // chance the viewer watches a rewarded video to the end
-    std::string rewardName = "Coins";
-    int rewardAmount = 1;
-    double interstitialRevenue = 0.01;
-    double rewardedRevenue = 0.02;
-    double bannerRevenue = 0.0005;
-    float bannerHeightDp = 50.f;
-    uint32_t seed = 1;
-
-    // Fields missing from the object keep their defaults; a field of the wrong type or out of
-    // range is logged (naming `where` and the field) and keeps its default, an unknown one is
-    // logged and ignored. `sectionName` and `extraFields` serve a section that holds these
-    // fields and its own (the MoPub sandbox's).
-    static SandboxAdNetworkSettings FromJson(const nlohmann::json& section, const std::string& where,
-                                             std::string_view sectionName = "adNetwork",
-                                             const std::vector<std::string_view>& extraFields = {});
-    static const std::vector<std::string_view>& Fields();
-};
 
 class SandboxAdNetwork final : public IronSourceSdk {
 public:
@@ -103,7 +66,7 @@ public:
     const IronSourceSegment& segment() const { return segment_; }
     bool bannerLoaded() const { return banner_ == BannerState::Loaded; }
     bool bannerVisible() const { return banner_ == BannerState::Loaded && bannerVisible_; }
-    bool fullscreenShowing() const { return showing_.has_value(); }
+    bool fullscreenShowing() const { return mediation_.showing.has_value(); }
     // Ends the full-screen ad now, as the player pressing close would (before its countdown
     // ended a rewarded video earns nothing).
     void CloseFullscreen();
@@ -111,16 +74,7 @@ public:
 private:
     enum class InterstitialState { Idle, Loading, Ready, Showing };
     enum class BannerState { None, Loading, Loaded };
-    struct Showing {
-        AdOverlayView::Format format;
-        std::string placement;
-        SandboxCountdown countdown;
-    };
 
-    double Now() const;
-    void Schedule(float delay, std::function<void()> action);
-    bool Chance(float rate);
-    bool ShowFails();
     void LoadRewarded(float delay);
     void FinishFullscreen(bool watchedToEnd);
     void ReportImpression(const char* adUnit, const std::string& placement, double revenue);
@@ -128,7 +82,7 @@ private:
                        const std::string& placement);
 
     SandboxAdNetworkSettings settings_;
-    engine::RandomGenerator random_;
+    SandboxMediation mediation_;  // after settings_, which it reads
     bool started_ = false;
     bool clientSideCallbacks_ = false;
     bool consent_ = false;
@@ -142,12 +96,7 @@ private:
     BannerState banner_ = BannerState::None;
     bool bannerVisible_ = false;
     uint64_t bannerTicket_ = 0;  // grows when a banner is destroyed, so its pending answers lapse
-    double nextBannerRefresh_ = 0;
-    std::optional<Showing> showing_;
     std::map<std::string, int> interstitialShows_, rewardedShows_;
-
-    SandboxSchedule schedule_;
-    uint64_t impressionCount_ = 0;
 };
 
 }  // namespace Vexolin::HyperCasual

@@ -185,21 +185,14 @@ std::vector<AdOverlayView> SandboxCrossPromoService::Overlays() const {
     for (auto& w : ads_) {
         auto ad = w.lock();
         if (!ad || ad->state() != Ad::State::Showing) continue;
-        AdOverlayView v;
-        v.network = "CrossPromotion";
-        v.title = ad->title();
         if (ad->kind() == CrossPromoAdKind::Banner) {
-            v.format = AdOverlayView::Format::Banner;
-            v.area = BannerStripRect(screen, settings_.bannerHeightDp);
+            out.push_back(BannerOverlay("CrossPromotion", ad->title(), screen, settings_.bannerHeightDp));
         } else {
-            v.format = ad->kind() == CrossPromoAdKind::Rewarded ? AdOverlayView::Format::Rewarded
-                                                                : AdOverlayView::Format::Interstitial;
-            v.area = FullscreenArea(screen);
-            v.secondsLeft = ad->countdown().SecondsLeft(SandboxNow());
-            v.closable = v.secondsLeft <= 0.f;
-            v.closeButton = CloseButtonRect(screen);
+            const auto format = ad->kind() == CrossPromoAdKind::Rewarded ? AdOverlayView::Format::Rewarded
+                                                                         : AdOverlayView::Format::Interstitial;
+            out.push_back(FullscreenOverlay("CrossPromotion", ad->title(), format, screen,
+                                            ad->countdown().SecondsLeft(SandboxNow())));
         }
-        out.push_back(v);
     }
     return out;
 }

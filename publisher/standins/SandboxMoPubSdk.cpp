@@ -26,25 +26,7 @@ SandboxMoPubSettings SandboxMoPubSettings::FromJson(const nlohmann::json& sectio
 }
 
 SandboxMoPubSdk::SandboxMoPubSdk(SandboxMoPubSettings settings)
-    : settings_(std::move(settings)), random_(settings_.ads.seed) {}
-
-void SandboxMoPubSdk::Schedule(float delay, std::function<void()> action) {
-    schedule_.After(SandboxNow(), delay, std::move(action));
-}
-
-bool SandboxMoPubSdk::Chance(float rate) {
-    if (rate >= 1.f) return true;
-    if (rate <= 0.f) return false;
-    return random_.Value() < rate;
-}
-
-bool SandboxMoPubSdk::ShowFails() {
-    if (settings_.ads.failNextShows > 0) {
-        --settings_.ads.failNextShows;
-        return true;
-    }
-    return settings_.ads.showFailRate > 0.f && Chance(settings_.ads.showFailRate);
-}
+    : settings_(std::move(settings)), mediation_(settings_.ads, "MoPub sandbox") {}
 
 void SandboxMoPubSdk::AddPlugins(const std::vector<std::string>& ids) {
     for (const std::string& id : ids)
@@ -55,7 +37,7 @@ void SandboxMoPubSdk::InitializeSdk(const MoPubSdkConfiguration& configuration) 
     if (initializing_ || initialized_) return;
     initializing_ = true;
     configuration_ = configuration;
-    Schedule(settings_.initDelay, [this] {
+    mediation_.Schedule(settings_.initDelay, [this] {
         initialized_ = true;
         OnSdkInitializedEvent.Invoke(configuration_.adUnitId);
     });
@@ -66,20 +48,20 @@ void SandboxMoPubSdk::InitializeSdk(const MoPubSdkConfiguration& configuration) 
 void SandboxMoPubSdk::Load(Unit& unit, const std::string& id, engine::Event<const std::string&>& loaded,
                            engine::Event<const std::string&, const std::string&>& failed) {
     if (!initialized_) {
-        Schedule(0.f, [&failed, id] { failed.Invoke(id, "NO_CONNECTION: SDK not initialized"); });
+        mediation_.Schedule(0.f, [&failed, id] { failed.Invoke(id, "NO_CONNECTION: SDK not initialized"); });
         return;
     }
     if (unit.state == AdState::Loading || unit.state == AdState::Showing) return;
     if (unit.state == AdState::Ready && unit.id == id) {
-        Schedule(0.f, [&loaded, id] { loaded.Invoke(id); });
+        mediation_.Schedule(0.f, [&loaded, id] { loaded.Invoke(id); });
         return;
     }
     unit.id = id;
     unit.state = AdState::Loading;
     const uint64_t ticket = ++unit.ticket;
-    Schedule(settings_.ads.loadDelay, [this, &unit, &loaded, &failed, id, ticket] {
+    mediation_.Schedule(settings_.ads.loadDelay, [this, &unit, &loaded, &failed, id, ticket] {
         if (unit.ticket != ticket || unit.state != AdState::Loading) return;
-        if (Chance(settings_.ads.fillRate)) {
+        if (mediation_.Chance(settings_.ads.fillRate)) {
             unit.state = AdState::Ready;
             loaded.Invoke(id);
         } else {
@@ -99,18 +81,17 @@ bool SandboxMoPubSdk::IsInterstitialReady(const std::string& adUnitId) {
 
 void SandboxMoPubSdk::ShowInterstitialAd(const std::string& adUnitId) {
     auto fail = [this, adUnitId](const char* why) {
-        Schedule(0.f, [this, adUnitId, why] { OnInterstitialFailedEvent.Invoke(adUnitId, why); });
+        mediation_.Schedule(0.f, [this, adUnitId, why] { OnInterstitialFailedEvent.Invoke(adUnitId, why); });
     };
-    if (showing_) return fail("another ad is on screen");
+    if (mediation_.showing) return fail("another ad is on screen");
     if (!IsInterstitialReady(adUnitId)) return fail("no interstitial loaded");
-    if (ShowFails()) {
+    if (mediation_.ShowFails()) {
         interstitial_.state = AdState::Idle;
         return fail("VIDEO_PLAYBACK_ERROR");
     }
     interstitial_.state = AdState::Showing;
-    showing_ = Showing{AdOverlayView::Format::Interstitial, adUnitId, {}};
-    showing_->countdown.Begin(SandboxNow(), settings_.ads.interstitialDuration);
-    Schedule(0.f, [this, adUnitId] {
+    mediation_.BeginShowing(AdOverlayView::Format::Interstitial, adUnitId);
+    mediation_.Schedule(0.f, [this, adUnitId] {
         OnInterstitialShownEvent.Invoke(adUnitId);
         ReportImpression(adUnitId, "Fullscreen", settings_.ads.interstitialRevenue);
     });
@@ -127,46 +108,44 @@ bool SandboxMoPubSdk::HasRewardedVideo(const std::string& adUnitId) {
 
 void SandboxMoPubSdk::ShowRewardedVideo(const std::string& adUnitId) {
     auto fail = [this, adUnitId](const char* why) {
-        Schedule(0.f, [this, adUnitId, why] { OnRewardedVideoFailedToPlayEvent.Invoke(adUnitId, why); });
+        mediation_.Schedule(0.f, [this, adUnitId, why] { OnRewardedVideoFailedToPlayEvent.Invoke(adUnitId, why); });
     };
-    if (showing_) return fail("another ad is on screen");
+    if (mediation_.showing) return fail("another ad is on screen");
     if (!HasRewardedVideo(adUnitId)) return fail("no rewarded video loaded");
-    if (ShowFails()) {
+    if (mediation_.ShowFails()) {
         rewarded_.state = AdState::Idle;
         return fail("VIDEO_PLAYBACK_ERROR");
     }
     rewarded_.state = AdState::Showing;
-    showing_ = Showing{AdOverlayView::Format::Rewarded, adUnitId, {}};
-    showing_->countdown.Begin(SandboxNow(), settings_.ads.rewardedDuration);
-    Schedule(0.f, [this, adUnitId] {
+    mediation_.BeginShowing(AdOverlayView::Format::Rewarded, adUnitId);
+    mediation_.Schedule(0.f, [this, adUnitId] {
         OnRewardedVideoShownEvent.Invoke(adUnitId);
         ReportImpression(adUnitId, "Rewarded Video", settings_.ads.rewardedRevenue);
     });
 }
 
 void SandboxMoPubSdk::CloseFullscreen() {
-    if (showing_) FinishFullscreen(showing_->countdown.Finished(SandboxNow()));
+    if (mediation_.showing) FinishFullscreen(mediation_.ShowingFinished());
 }
 
 void SandboxMoPubSdk::FinishFullscreen(bool watchedToEnd) {
-    Showing ended = std::move(*showing_);
-    showing_.reset();
+    const SandboxMediation::Showing ended = mediation_.EndShowing();
     if (ended.format == AdOverlayView::Format::Interstitial) {
         interstitial_.state = AdState::Idle;
-        OnInterstitialDismissedEvent.Invoke(ended.unit);
+        OnInterstitialDismissedEvent.Invoke(ended.id);
         return;
     }
     rewarded_.state = AdState::Idle;
     using Order = SandboxAdNetworkSettings::RewardOrder;
-    const bool rewarded = watchedToEnd && settings_.ads.rewardOrder != Order::Never && Chance(settings_.ads.completionRate);
+    const bool rewarded = mediation_.RewardEarned(watchedToEnd);
     const std::string label = settings_.ads.rewardName;
     const float amount = static_cast<float>(settings_.ads.rewardAmount);
     if (rewarded && settings_.ads.rewardOrder == Order::BeforeClose)
-        OnRewardedVideoReceivedRewardEvent.Invoke(ended.unit, label, amount);
-    OnRewardedVideoClosedEvent.Invoke(ended.unit);
+        OnRewardedVideoReceivedRewardEvent.Invoke(ended.id, label, amount);
+    OnRewardedVideoClosedEvent.Invoke(ended.id);
     if (rewarded && settings_.ads.rewardOrder == Order::AfterClose) {
-        const std::string unit = ended.unit;
-        Schedule(settings_.ads.rewardDelay,
+        const std::string unit = ended.id;
+        mediation_.Schedule(settings_.ads.rewardDelay,
                  [this, unit, label, amount] { OnRewardedVideoReceivedRewardEvent.Invoke(unit, label, amount); });
     }
 }
@@ -176,20 +155,20 @@ void SandboxMoPubSdk::FinishFullscreen(bool watchedToEnd) {
 void SandboxMoPubSdk::RequestBanner(const std::string& adUnitId, MoPubBannerPosition, float, float, const std::string&,
                                     const std::string&) {
     if (!initialized_) {
-        Schedule(0.f, [this, adUnitId] { OnAdFailedEvent.Invoke(adUnitId, "NO_CONNECTION: SDK not initialized"); });
+        mediation_.Schedule(0.f, [this, adUnitId] { OnAdFailedEvent.Invoke(adUnitId, "NO_CONNECTION: SDK not initialized"); });
         return;
     }
     if (bannerLoading_) return;
     bannerUnit_ = adUnitId;
     bannerLoading_ = true;
     const uint64_t ticket = bannerTicket_;
-    Schedule(settings_.ads.loadDelay, [this, adUnitId, ticket] {
+    mediation_.Schedule(settings_.ads.loadDelay, [this, adUnitId, ticket] {
         if (ticket != bannerTicket_ || !bannerLoading_) return;
         bannerLoading_ = false;
-        if (Chance(settings_.ads.fillRate)) {
+        if (mediation_.Chance(settings_.ads.fillRate)) {
             bannerLoaded_ = true;
             bannerVisible_ = true;  // a loaded banner shows itself until hidden
-            nextBannerRefresh_ = SandboxNow() + settings_.ads.bannerRefresh;
+            mediation_.RestartBannerRefresh();
             OnAdLoadedEvent.Invoke(adUnitId, 50.f);
             ReportImpression(adUnitId, "Banner", settings_.ads.bannerRevenue);
         } else {
@@ -200,7 +179,7 @@ void SandboxMoPubSdk::RequestBanner(const std::string& adUnitId, MoPubBannerPosi
 
 void SandboxMoPubSdk::ShowBanner(const std::string& adUnitId, bool shouldShow) {
     if (!bannerLoaded_ || adUnitId != bannerUnit_) return;
-    if (shouldShow && !bannerVisible_) nextBannerRefresh_ = SandboxNow() + settings_.ads.bannerRefresh;
+    if (shouldShow && !bannerVisible_) mediation_.RestartBannerRefresh();
     bannerVisible_ = shouldShow;
 }
 
@@ -222,7 +201,7 @@ void SandboxMoPubSdk::ReportImpression(const std::string& unit, const char* form
     d.allData = {{"adunit_id", unit},
                  {"adunit_name", d.adUnitName},
                  {"adunit_format", d.adUnitFormat},
-                 {"id", "sandbox-mopub-" + std::to_string(++impressionCount_)},
+                 {"id", "sandbox-mopub-" + std::to_string(mediation_.NextImpression())},
                  {"currency", d.currency},
                  {"publisher_revenue", revenue},
                  {"network_name", d.networkName},
@@ -237,55 +216,19 @@ void SandboxMoPubSdk::ReportImpression(const std::string& unit, const char* form
 }
 
 void SandboxMoPubSdk::Tick() {
-    const double now = SandboxNow();
-    schedule_.RunDue(now);
-
+    const double now = mediation_.RunDue();
     if (!engine::Engine::HasCurrent()) return;
-    const glm::ivec2 screen = engine::Engine::Current().screenSize();
-    if (showing_) {
-        if (showing_->countdown.ViewerCloses(now)) {
-            FinishFullscreen(true);
-        } else if (showing_->format == AdOverlayView::Format::Interstitial &&
-                   SandboxCountdown::ClickedInside(FullscreenArea(screen), CloseButtonRect(screen))) {
-            OnInterstitialClickedEvent.Invoke(showing_->unit);
-        }
-    }
+    if (mediation_.ViewerCloses(now)) FinishFullscreen(true);
+    else if (mediation_.InterstitialClicked()) OnInterstitialClickedEvent.Invoke(mediation_.showing->id);
     if (bannerLoaded_ && bannerVisible_) {
-        if (SandboxCountdown::ClickedInside(BannerStripRect(screen, settings_.ads.bannerHeightDp), {}))
-            OnAdClickedEvent.Invoke(bannerUnit_);
-        if (settings_.ads.bannerRefresh > 0.f && now >= nextBannerRefresh_) {
-            nextBannerRefresh_ = now + settings_.ads.bannerRefresh;
+        if (mediation_.BannerClicked()) OnAdClickedEvent.Invoke(bannerUnit_);
+        if (mediation_.BannerRefreshDue(now)) {
             OnAdLoadedEvent.Invoke(bannerUnit_, 50.f);
             ReportImpression(bannerUnit_, "Banner", settings_.ads.bannerRevenue);
         }
     }
 }
 
-std::vector<AdOverlayView> SandboxMoPubSdk::Overlays() const {
-    std::vector<AdOverlayView> out;
-    if (!engine::Engine::HasCurrent()) return out;
-    const glm::ivec2 screen = engine::Engine::Current().screenSize();
-    if (bannerVisible()) {
-        AdOverlayView v;
-        v.network = "MoPub sandbox";
-        v.title = "MoPub sandbox banner";
-        v.format = AdOverlayView::Format::Banner;
-        v.area = BannerStripRect(screen, settings_.ads.bannerHeightDp);
-        out.push_back(v);
-    }
-    if (showing_) {
-        AdOverlayView v;
-        v.network = "MoPub sandbox";
-        v.format = showing_->format;
-        v.title = showing_->format == AdOverlayView::Format::Rewarded ? "MoPub sandbox rewarded video"
-                                                                      : "MoPub sandbox interstitial";
-        v.area = FullscreenArea(screen);
-        v.secondsLeft = showing_->countdown.SecondsLeft(SandboxNow());
-        v.closable = v.secondsLeft <= 0.f;
-        v.closeButton = CloseButtonRect(screen);
-        out.push_back(v);
-    }
-    return out;
-}
+std::vector<AdOverlayView> SandboxMoPubSdk::Overlays() const { return mediation_.Overlays(bannerVisible()); }
 
 }  // namespace Vexolin::HyperCasual

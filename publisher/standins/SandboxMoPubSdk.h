@@ -17,12 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Random.h"
 #include "publisher/environment/MoPubSdk.h"
 #include "publisher/standins/AdOverlayView.h"
-#include "publisher/standins/SandboxAdNetwork.h"
-#include "publisher/standins/SandboxCountdown.h"
-#include "publisher/standins/SandboxSchedule.h"
+#include "publisher/standins/SandboxMediation.h"
 
 namespace Vexolin::HyperCasual {
 
@@ -72,7 +69,7 @@ public:
     std::optional<bool> consent() const { return consent_; }
     const std::vector<std::string>& plugins() const { return plugins_; }
     bool bannerVisible() const { return bannerLoaded_ && bannerVisible_; }
-    bool fullscreenShowing() const { return showing_.has_value(); }
+    bool fullscreenShowing() const { return mediation_.showing.has_value(); }
 
 private:
     enum class AdState { Idle, Loading, Ready, Showing };
@@ -81,23 +78,14 @@ private:
         AdState state = AdState::Idle;
         uint64_t ticket = 0;
     };
-    struct Showing {
-        AdOverlayView::Format format;
-        std::string unit;
-        SandboxCountdown countdown;
-    };
-
     void AddPlugins(const std::vector<std::string>& ids);
-    void Schedule(float delay, std::function<void()> action);
-    bool Chance(float rate);
-    bool ShowFails();
     void Load(Unit& unit, const std::string& id, engine::Event<const std::string&>& loaded,
               engine::Event<const std::string&, const std::string&>& failed);
     void FinishFullscreen(bool watchedToEnd);
     void ReportImpression(const std::string& unit, const char* format, double revenue);
 
     SandboxMoPubSettings settings_;
-    engine::RandomGenerator random_;
+    SandboxMediation mediation_;  // after settings_, which it reads
     MoPubSdkConfiguration configuration_;
     bool initializing_ = false;
     bool initialized_ = false;
@@ -108,11 +96,6 @@ private:
     std::string bannerUnit_;
     bool bannerLoading_ = false, bannerLoaded_ = false, bannerVisible_ = false;
     uint64_t bannerTicket_ = 0;
-    double nextBannerRefresh_ = 0;
-    std::optional<Showing> showing_;
-
-    SandboxSchedule schedule_;
-    uint64_t impressionCount_ = 0;
 };
 
 }  // namespace Vexolin::HyperCasual
