@@ -12,15 +12,11 @@
 #include "tests/support/game/PanelAnimator.h"
 
 using engine::GameObject;
-using engine::testing::World;
 using gametest::PanelController;
 
 namespace {
 
-struct CustomSetActiveTest : ::testing::Test {
-    World world;
-    GameObject* Make(const char* name, GameObject* parent = nullptr) { return world.scene().CreateGameObject(name, parent); }
-};
+using CustomSetActiveTest = gametest::ShowHideTest;
 
 TEST_F(CustomSetActiveTest, APlainObjectIsSwitchedOffAndOn) {
     GameObject* plain = Make("Plain");

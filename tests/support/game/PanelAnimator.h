@@ -1,5 +1,6 @@
-// PanelController(): an animator controller with the bool "Param_On" that StaticMethod's
-// CustomSetActive sets, and one idle state, for tests of objects shown and hidden by an Animator.
+// For the tests of showing and hiding (StaticMethod::CustomSetActive): PanelController(), an
+// animator controller with the bool "Param_On" that CustomSetActive sets and one idle state, and
+// ShowHideTest, a world to make objects in.
 #pragma once
 
 #include <memory>
@@ -9,6 +10,7 @@
 #include "engine/animation/Animator.h"
 #include "engine/animation/AnimatorController.h"
 #include "engine/content/AssetRef.h"
+#include "engine/testing/World.h"
 
 namespace gametest {
 
@@ -24,5 +26,12 @@ inline engine::AssetRef<engine::AnimatorController> PanelController() {
     EXPECT_TRUE(controller->Resolve("test controller"));
     return engine::AssetRef<engine::AnimatorController>::Adopt(std::move(controller));
 }
+
+struct ShowHideTest : ::testing::Test {
+    engine::testing::World world;
+    engine::GameObject* Make(const char* name, engine::GameObject* parent = nullptr) {
+        return world.scene().CreateGameObject(name, parent);
+    }
+};
 
 }  // namespace gametest

@@ -7,7 +7,6 @@
 // Remote delivers remote values the way the native side does (ConfigJsonReceiver).
 #pragma once
 
-#include <fstream>
 #include <map>
 #include <string>
 
@@ -17,20 +16,14 @@
 #include "publisher/environment/SdkEnvironment.h"
 #include "publisher/facade/Zephkit.h"
 #include "tests/support/publisher/ScriptedCrossPromoService.h"
+#include "tests/support/publisher/LocalConfigurationFile.h"
 #include "tests/support/publisher/ScriptedIronSourceSdk.h"
 
 namespace sdktest {
 
 using namespace Vexolin::HyperCasual;
 
-inline std::string PlistXml(const std::map<std::string, std::string>& values) {
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\"><dict>\n";
-    for (auto& [k, v] : values) xml += "<key>" + k + "</key><string>" + v + "</string>\n";
-    return xml + "</dict></plist>\n";
-}
+using publisher_test::PlistXml;
 
 class SdkFixture : public ::testing::Test {
 protected:
@@ -42,9 +35,7 @@ protected:
     SdkFixture() { Configure({{"IronSource_id", "test-app-key-0001"}}); }
 
     void Configure(const std::map<std::string, std::string>& values) {
-        const std::string path = world.dataDirectory() + "/AndroidConfiguration.plist";
-        std::ofstream(path, std::ios::trunc) << PlistXml(values);
-        env.localConfigurationPath = path;
+        publisher_test::WriteLocalConfiguration(world, env, values);
     }
 
     void SetConsent(Ostrivel::ConsentType type, Ostrivel::ConsentStatus status) {

@@ -21,6 +21,7 @@
 #include "engine/testing/World.h"
 #include "publisher/environment/SdkEnvironment.h"
 #include "tests/support/engine/LocalHttpServer.h"
+#include "tests/support/publisher/LocalConfigurationFile.h"
 
 namespace services_test {
 
@@ -113,21 +114,7 @@ inline bool PumpOnGameClock(engine::testing::World& world, const std::function<b
     return true;
 }
 
-inline std::string PlistXml(const std::map<std::string, std::string>& values) {
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\"><dict>\n";
-    for (auto& [k, v] : values) xml += "<key>" + k + "</key><string>" + v + "</string>\n";
-    return xml + "</dict></plist>\n";
-}
-
-// Points the environment's local configuration at a property list holding `values`.
-inline void WriteLocalConfiguration(engine::testing::World& world, Vexolin::HyperCasual::SdkEnvironment& env,
-                                    const std::map<std::string, std::string>& values) {
-    const std::string path = world.dataDirectory() + "/AndroidConfiguration.plist";
-    std::ofstream(path, std::ios::trunc) << PlistXml(values);
-    env.localConfigurationPath = path;
-}
+using publisher_test::PlistXml;
+using publisher_test::WriteLocalConfiguration;
 
 }  // namespace services_test
