@@ -5,11 +5,11 @@
 #include <gmock/gmock.h>
 
 #include "engine/testing/World.h"
-#include "publisher/environment/SdkEnvironment.h"
 #include "publisher/bridge/AnalyticsSink.h"
 #include "publisher/bridge/NativeBridge.h"
 #include "publisher/bridge/NativeClassNames.h"
 #include "publisher/core/ConsentService.h"
+#include "publisher/environment/SdkEnvironment.h"
 
 namespace sdktest {
 namespace {

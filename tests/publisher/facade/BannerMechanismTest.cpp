@@ -2,9 +2,9 @@
 // cross-promotion banners, and the steps aside for full-screen ads.
 #include <gmock/gmock.h>
 
+#include "publisher/mechanisms/BannerMechanism.h"
 #include "tests/support/publisher/FakeAdsProvider.h"
 #include "tests/support/publisher/SdkFixture.h"
-#include "publisher/mechanisms/BannerMechanism.h"
 
 namespace sdktest {
 namespace {

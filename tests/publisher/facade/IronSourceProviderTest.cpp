@@ -2,11 +2,11 @@
 // segment, interstitial capping and the one request in flight, banners, impressions, consent.
 #include <gmock/gmock.h>
 
-#include "tests/support/publisher/SdkFixture.h"
-#include "publisher/common/IRewardedVideoReceiver.h"
 #include "publisher/bridge/NativeClassNames.h"
+#include "publisher/common/IRewardedVideoReceiver.h"
 #include "publisher/impression/AdImpressionTracker.h"
 #include "publisher/providers/IronSourceProvider.h"
+#include "tests/support/publisher/SdkFixture.h"
 
 namespace sdktest {
 namespace {

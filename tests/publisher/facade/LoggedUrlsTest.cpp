@@ -4,11 +4,11 @@
 
 #include "engine/engine.h"
 #include "engine/testing/World.h"
-#include "publisher/environment/SdkEnvironment.h"
 #include "publisher/attribution/AppsFlyerProvider.h"
+#include "publisher/environment/SdkEnvironment.h"
 #include "publisher/impression/AdImpressionTracker.h"
-#include "publisher/standins/DesktopRemoteConfig.h"
 #include "publisher/remoteconfig/FirebaseRemoteConfig.h"
+#include "publisher/standins/DesktopRemoteConfig.h"
 #include "tests/support/publisher/ServicesFixture.h"
 
 using namespace Vexolin::HyperCasual;

@@ -2,10 +2,10 @@
 // event at the end of the frame, and the cross-promotion outcomes.
 #include <gmock/gmock.h>
 
-#include "tests/support/publisher/FakeAdsProvider.h"
-#include "tests/support/publisher/SdkFixture.h"
 #include "publisher/mechanisms/InterstitialMechanism.h"
 #include "publisher/mechanisms/RewardedMechanism.h"
+#include "tests/support/publisher/FakeAdsProvider.h"
+#include "tests/support/publisher/SdkFixture.h"
 
 namespace sdktest {
 namespace {

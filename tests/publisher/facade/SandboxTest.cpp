@@ -6,13 +6,13 @@
 #include <limits>
 
 #include "engine/testing/World.h"
-#include "publisher/standins/StandIns.h"
 #include "publisher/common/IRewardedVideoReceiver.h"
 #include "publisher/environment/SdkEnvironment.h"
 #include "publisher/facade/Zephkit.h"
 #include "publisher/mechanisms/BannerMechanism.h"
 #include "publisher/standins/SandboxAdNetwork.h"
 #include "publisher/standins/SandboxCrossPromoService.h"
+#include "publisher/standins/StandIns.h"
 
 namespace sdktest {
 namespace {

@@ -2,20 +2,20 @@
 // parameter lookups and the analytics bridge.
 #include <gmock/gmock.h>
 
-#include "tests/support/publisher/SdkFixture.h"
-#include "publisher/standins/StandIns.h"
-#include "publisher/standins/SandboxFacebookSdk.h"
 #include "publisher/attribution/AppsFlyerProvider.h"
 #include "publisher/bridge/NativeClassNames.h"
-#include "publisher/providers/HuaweiAdsProvider.h"
-#include "publisher/providers/IronSourceProvider.h"
+#include "publisher/common/LocalConfiguration.h"
 #include "publisher/mechanisms/BannerMechanism.h"
 #include "publisher/mechanisms/InterstitialMechanism.h"
 #include "publisher/mechanisms/RewardedMechanism.h"
+#include "publisher/providers/HuaweiAdsProvider.h"
+#include "publisher/providers/IronSourceProvider.h"
 #include "publisher/providers/MoPubProvider.h"
 #include "publisher/remoteconfig/FirebaseManager.h"
 #include "publisher/remoteconfig/FirebaseRemoteConfig.h"
-#include "publisher/common/LocalConfiguration.h"
+#include "publisher/standins/SandboxFacebookSdk.h"
+#include "publisher/standins/StandIns.h"
+#include "tests/support/publisher/SdkFixture.h"
 
 namespace sdktest {
 namespace {

@@ -12,10 +12,10 @@
 #include "publisher/common/IAdsProvider.h"
 #include "publisher/environment/SdkEnvironment.h"
 #include "publisher/providers/IronSourceProvider.h"
-#include "publisher/standins/StandIns.h"
-#include "publisher/standins/SandboxMoPubSdk.h"
 #include "publisher/providers/MoPubProvider.h"
 #include "publisher/standins/SandboxAdNetwork.h"
+#include "publisher/standins/SandboxMoPubSdk.h"
+#include "publisher/standins/StandIns.h"
 
 using namespace Vexolin::HyperCasual;
 using engine::Delegate;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
-#include "publisher/standins/StandIns.h"
 #include "publisher/environment/MoPubSdk.h"
+#include "publisher/standins/StandIns.h"
 
 namespace services_test {
 

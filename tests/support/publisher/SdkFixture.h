@@ -15,8 +15,8 @@
 #include "engine/testing/World.h"
 #include "publisher/environment/SdkEnvironment.h"
 #include "publisher/facade/Zephkit.h"
-#include "tests/support/publisher/ScriptedCrossPromoService.h"
 #include "tests/support/publisher/LocalConfigurationFile.h"
+#include "tests/support/publisher/ScriptedCrossPromoService.h"
 #include "tests/support/publisher/ScriptedIronSourceSdk.h"
 
 namespace sdktest {

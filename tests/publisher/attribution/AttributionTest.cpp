@@ -1,45 +1,25 @@
 // Attribution: what each conversion answer records, the sandbox SDK's answers by message, the
-// 10 s time-out and a late answer after it, the customer id and the uninstall token, the other
-// callbacks, and the facade holding its ads until the answer.
+// 10 s time-out and a late answer after it, the customer id and the uninstall token, and the
+// other callbacks.
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
 #include "engine/testing/World.h"
-#include "publisher/environment/SdkEnvironment.h"
-#include "publisher/facade/Zephkit.h"
 #include "publisher/attribution/AppsFlyerProvider.h"
-#include "publisher/standins/StandIns.h"
-#include "publisher/standins/SandboxAppsFlyerSdk.h"
+#include "publisher/environment/SdkEnvironment.h"
 #include "publisher/remoteconfig/FirebaseManager.h"
+#include "publisher/standins/SandboxAppsFlyerSdk.h"
+#include "publisher/standins/StandIns.h"
+#include "tests/support/publisher/AttributionFixture.h"
 #include "tests/support/publisher/ServicesFixture.h"
 
 using namespace Vexolin::HyperCasual;
 using Answer = SandboxAttributionSettings::Answer;
 using engine::Delegate;
 using engine::testing::World;
+using publisher_test::Attribution;
 
 namespace {
-
-struct Attribution {
-    World world;
-    SdkEnvironment& env = SdkEnvironment::Get();
-    SandboxAppsFlyerSdk& sandbox = *StandIns::AppsFlyer();
-    AppsFlyerProvider* provider = nullptr;
-    int received = 0;
-
-    explicit Attribution(Answer answer) { sandbox.settings().answer = answer; }
-    void Start() {
-        provider = world.scene().CreateGameObject(AppsFlyerProvider::kObjectName)->AddComponent<AppsFlyerProvider>();
-        provider->ReceivedConversionData += Delegate<void()>::Keyed(this, [this] { ++received; });
-        provider->Initialize("com.test.stampede", "dev-key-do-not-log");
-    }
-    void Deliver(const char* method, const std::string& text) {
-        ASSERT_TRUE(world.scene().SendMessage(AppsFlyerProvider::kObjectName, method, text));
-    }
-    std::string AdNetwork() const { return env.analytics().UserProperty("ad_network"); }
-    std::string Campaign() const { return env.analytics().UserProperty("campaign"); }
-    std::string AdSource() { return world.store().GetString(AppsFlyerProvider::kAdSourceKey, "<none>"); }
-};
 
 TEST(Attribution, TheConversionAnswerDecidesAdNetworkCampaignAndAdSource) {
     struct Case {
@@ -153,18 +133,6 @@ TEST(Attribution, OtherCallbacksLogAndReceiptsRaiseTheirEvents) {
     a.world.RunFrames(3);
     EXPECT_TRUE(a.world.logs().Contains("onOpenStoreLinkGenerated: https://"));
     EXPECT_EQ(a.received, 0) << "none of these is a conversion answer";
-}
-
-TEST(Attribution, TheFacadeStartsItsAdsOnlyAfterTheAnswer) {
-    Attribution a(Answer::NonOrganic);
-    a.sandbox.settings().delay = 3.f;
-    services_test::WriteLocalConfiguration(a.world, a.env, {{"IronSource_id", "key"}, {"AppsFlyer_devKey", "dev"}});
-    Zephkit::StartZephkit();
-    a.world.RunFor(2.5f);
-    EXPECT_FALSE(Zephkit::InitializationComplete());
-    ASSERT_TRUE(a.world.RunUntil([] { return Zephkit::InitializationComplete(); }, 2.f));
-    EXPECT_EQ(a.AdSource(), "sandbox_network");
-    EXPECT_EQ(a.sandbox.additionalData().at("mediation"), "IS");
 }
 
 }  // namespace

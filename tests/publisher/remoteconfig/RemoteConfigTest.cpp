@@ -1,6 +1,6 @@
 // Remote configuration: values from the desktop native class (a file or an HTTP URL), whole
 // replacement by each fetch, their text forms, unusable documents, the native list path, a
-// missing native class, Huawei-only devices, and the facade's fetch on every resume.
+// missing native class and Huawei-only devices.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,49 +9,18 @@
 #include "engine/engine.h"
 #include "engine/testing/World.h"
 #include "publisher/environment/SdkEnvironment.h"
-#include "publisher/facade/Zephkit.h"
-#include "publisher/standins/DesktopRemoteConfig.h"
 #include "publisher/remoteconfig/FirebaseRemoteConfig.h"
+#include "publisher/standins/DesktopRemoteConfig.h"
+#include "tests/support/publisher/RemoteConfigFixture.h"
 #include "tests/support/publisher/ServicesFixture.h"
 
 using namespace Vexolin::HyperCasual;
 using engine::Delegate;
 using engine::testing::World;
 using stampede_test::PumpUntil;
+using publisher_test::RemoteConfigFixture;
 
 namespace {
-
-struct RemoteConfigFixture : ::testing::Test {
-    World world;
-    SdkEnvironment& env = SdkEnvironment::Get();
-    std::shared_ptr<DesktopRemoteConfig> desktop =
-        std::dynamic_pointer_cast<DesktopRemoteConfig>(env.bridge().FindClass(FirebaseRemoteConfig::kNativeClass));
-    int succeeded = 0, failed = 0;
-    std::string file = world.dataDirectory() + "/remote.json";
-
-    RemoteConfigFixture() {
-        FirebaseRemoteConfig::FirebaseRemoteConfigFetchedSuccessfulEvent() += Delegate<void()>::Keyed(this, [this] { ++succeeded; });
-        FirebaseRemoteConfig::FirebaseRemoteConfigFetchedFailEvent() += Delegate<void()>::Keyed(this, [this] { ++failed; });
-        // As the facade does: fetch once the native side is initialized.
-        FirebaseRemoteConfig::FirebaseRemoteConfigInitializedSuccessfulEvent() +=
-            Delegate<void()>::Keyed(this, [] { FirebaseRemoteConfig::FetchFirebaseRemoteConfig(); });
-    }
-
-    void Write(const std::string& text) { std::ofstream(file, std::ios::trunc | std::ios::binary) << text; }
-
-    FirebaseRemoteConfig* Start() {
-        auto* rc = world.scene().CreateGameObject(FirebaseRemoteConfig::kObjectName)->AddComponent<FirebaseRemoteConfig>();
-        FirebaseRemoteConfig::Initialize();
-        return rc;
-    }
-    // Fetches and runs until the fetch finished either way.
-    void Fetch() {
-        const int before = succeeded + failed;
-        FirebaseRemoteConfig::FetchFirebaseRemoteConfig();
-        ASSERT_TRUE(PumpUntil(world, [&] { return succeeded + failed > before; }));
-    }
-    static std::string Value(const char* key) { return FirebaseRemoteConfig::GetValueForKey(key); }
-};
 
 TEST_F(RemoteConfigFixture, EachFetchReplacesEveryValueKeptAsText) {
     ASSERT_TRUE(desktop);
@@ -219,29 +188,6 @@ TEST_F(RemoteConfigFixture, HuaweiOnlyDevicesFetchNothing) {
     EXPECT_EQ(succeeded + failed, 0);
     EXPECT_EQ(desktop->fetchCount(), 0);
     EXPECT_EQ(Value("A"), "");
-}
-
-TEST_F(RemoteConfigFixture, TheFacadeFetchesAfterItsStartAndOnEveryResume) {
-    // The facade does its own fetch after the initialization.
-    FirebaseRemoteConfig::FirebaseRemoteConfigInitializedSuccessfulEvent() -= Delegate<void()>::Keyed(this, [] {});
-    services_test::WriteLocalConfiguration(world, env, {{"IronSource_id", "key"}});
-    Write(R"({"ads_mediation":"IS","X":"1"})");
-    desktop->SetSource(file);
-    Zephkit::StartZephkit();
-    ASSERT_TRUE(world.RunUntil([&] { return succeeded == 1; }, 5.f));
-    EXPECT_EQ(desktop->fetchCount(), 1);
-    EXPECT_EQ(Zephkit::GetRemoteParameter("X"), "1");
-
-    Write(R"({"X":"2"})");
-    for (int resume = 1; resume <= 2; ++resume) {
-        world.platform().Push({engine::InputEvent::Kind::Pause});
-        world.RunFrames(2);
-        world.platform().Push({engine::InputEvent::Kind::Resume});
-        ASSERT_TRUE(world.RunUntil([&] { return succeeded == 1 + resume; }, 2.f));
-        EXPECT_EQ(desktop->fetchCount(), 1 + resume);
-    }
-    EXPECT_EQ(Zephkit::GetRemoteParameter("X"), "2");
-    EXPECT_EQ(Zephkit::GetParameter("ads_mediation"), "") << "dropped by the later fetches";
 }
 
 }  // namespace

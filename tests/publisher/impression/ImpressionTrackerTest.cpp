@@ -8,10 +8,10 @@
 
 #include "engine/engine.h"
 #include "engine/testing/World.h"
+#include "publisher/common/FacadeState.h"
 #include "publisher/environment/SdkEnvironment.h"
-#include "publisher/facade/Zephkit.h"
-#include "publisher/standins/StandIns.h"
 #include "publisher/impression/AdImpressionTracker.h"
+#include "publisher/standins/StandIns.h"
 #include "tests/support/publisher/ServicesFixture.h"
 
 using namespace Vexolin::HyperCasual;
@@ -53,9 +53,9 @@ struct TrackerFixture : ::testing::Test {
 };
 
 TEST_F(TrackerFixture, RecordsAreCompletedAndPostedByTheirMediation) {
-    services_test::WriteLocalConfiguration(world, env, {{"appId", "com.test.stampede"}});
-    env.consent().SetConsentStatus(Ostrivel::ConsentType::Analytics, Ostrivel::ConsentStatus::Unknown);
-    Zephkit::StartZephkit();
+    // The local configuration as the facade keeps it once it has read it (the tracker reads its
+    // "appId" from there, through Parameters).
+    FacadeState::Get().configuration = {{"appId", "com.test.stampede"}};
     ASSERT_TRUE(server.Start());
     AdImpressionTracker::settings().endpointBase = server.base() + "/";  // a trailing slash is not doubled
 
