@@ -4,9 +4,9 @@
 // the MoPub start configuration built from it, and the list written back as XML.
 #include "engine/content/PropertyList.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/sdk/LocalConfiguration.h"
-#include "game/sdk/TextNumbers.h"
-#include "game/sdk/mopub/MoPubConfiguration.h"
+#include "publisher/common/LocalConfiguration.h"
+#include "publisher/common/TextNumbers.h"
+#include "publisher/providers/MoPubConfiguration.h"
 
 namespace {
 

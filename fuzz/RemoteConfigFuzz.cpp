@@ -7,13 +7,14 @@
 #include "engine/core/Engine.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/ads/AdManager.h"
-#include "game/sdk/SdkEnvironment.h"
-#include "game/sdk/TextNumbers.h"
-#include "game/sdk/Zephkit.h"
-#include "game/sdk/mopub/MoPubConfiguration.h"
-#include "game/sdk/remoteconfig/DesktopRemoteConfig.h"
-#include "game/sdk/remoteconfig/FirebaseRemoteConfig.h"
 #include "game/util/WholeNumber.h"
+#include "publisher/common/TextNumbers.h"
+#include "publisher/environment/SdkEnvironment.h"
+#include "publisher/facade/Zephkit.h"
+#include "publisher/providers/MoPubConfiguration.h"
+#include "publisher/remoteconfig/FirebaseRemoteConfig.h"
+#include "publisher/standins/DesktopRemoteConfig.h"
+#include "publisher/standins/StandIns.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ Receiver& TheReceiver() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietLogs();
+    StandIns::Install();  // the desktop remote configuration class, as the program has it
     engine::Engine& engine = fuzz::SharedEngine();
     (void)engine;
     SdkEnvironment& env = SdkEnvironment::Get();
