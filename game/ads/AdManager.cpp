@@ -133,13 +133,14 @@ void AdManager::SendProperAnalytics(SceneName sceneName) {
         }
         case SceneName::LevelClear: {
             if (stage < kAnalyticsNumberedStageLimit) SendEvent("level_" + stageText + "_end");
-            std::string distance;
+            std::string distance, result;
             if (PlayerController* pc = PlayerController::Instance())
-                if (PlayerInfo* player = pc->nowPlayerInfo.Get())
+                if (PlayerInfo* player = pc->nowPlayerInfo.Get()) {
                     if (ScoreMultiplierInfo* reached = player->resultScoreMultiplierInfo.Get())
                         distance = std::to_string(reached->thisIndex);
-            // "result" names the animal's grade and type, which need the animal roster.
-            SendEvent("level_end", {{"result", ""},
+                    result = ResultText(*player);
+                }
+            SendEvent("level_end", {{"result", result},
                                     {"attempt", std::to_string(data->StageAttemptCount_Local())},
                                     {"new_highscore", ""},
                                     {"level_id", stageText},
@@ -152,8 +153,23 @@ void AdManager::SendProperAnalytics(SceneName sceneName) {
     }
 }
 
+std::string AdManager::ResultText(const PlayerInfo& player) {
+    // The animal shown now; after the finale has hidden it, the one shown last.
+    const AnimalStatus* status = player.nowAnimalStatus() ? player.nowAnimalStatus() : player.lastShownAnimalStatus();
+    if (!status) return "";
+    return std::string(AnimalGradeText(status->animalGrade)) + " (" + std::string(AnimalTypeNameText(status->animalTypeName)) + ")";
+}
+
 void AdManager::OnVideoSuccess() {
-    engine::Log::Warning("AdManager: a rewarded video was watched, but the animal roster that grants its reward is not part of the game yet");
+    // The reward screen offers its final RV target and always saves it as the roster's RV target
+    // before the video can be asked for, so the saved mark names the animal the video unlocks.
+    PlayerController* pc = PlayerController::Instance();
+    AnimalPlan* target = pc ? pc->GetAnimalPlan_RecentRVtarget() : nullptr;
+    if (!target) {
+        engine::Log::Warning("AdManager: a rewarded video was watched, but no animal is marked as the RV target; nothing is granted");
+        return;
+    }
+    target->SetOwned(true);
 }
 
 // ---- the facade --------------------------------------------------------------------------------------

@@ -19,6 +19,8 @@
 #include "game/util/SingleInstance.h"
 #include "publisher/common/IRewardedVideoReceiver.h"
 
+class PlayerInfo;
+
 class AdManager : public engine::Component,
                   public SingleInstance<AdManager>,
                   public Vexolin::HyperCasual::IRewardedVideoReceiver {
@@ -55,7 +57,10 @@ public:
     // unlock button).
     static void ShowRewardedVideo();
     // The reward of a rewarded video watched to the end.
+    // Makes the RV target owned (the reward of a rewarded video watched to the end).
     void OnVideoSuccess() override;
+    // "LV3 (Dino)": the grade and type of the player's animal, for "level_end"'s "result".
+    static std::string ResultText(const PlayerInfo& player);
 
     void Visit(engine::Archive& a) override;
 

@@ -84,7 +84,7 @@ public:
     // the rule of the current scene (following the run, the finale, the reached block).
     void CameraStep(float dt);
     // Shakes the camera unless a shake is running (then the call is dropped).
-    void CameraShake(float shakeRadius, float shakeSec);
+    void CameraShake(float shakeRadius, float shakeSec) override;
     // Vertical field of view in degrees for a horizontal one.
     static float CalcVertivalFOV(float hFOVInDeg, float aspectRatio);
 

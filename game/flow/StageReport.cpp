@@ -18,6 +18,9 @@ std::string StageResult::ToJson() const {
     line["attempt"] = attempt;
     line["diamondsWon"] = diamondsWon;
     line["diamondsTotal"] = diamondsTotal;
+    line["score"] = score;
+    line["grade"] = grade;
+    line["animal"] = animal;
     return line.dump();
 }
 
@@ -46,6 +49,17 @@ void StageReport::Subscribe() {
 
 void StageReport::OnDestroy() { sceneEntered_.Reset(); }
 
+void StageReport::TakeRunResult() {
+    runResultTaken_ = true;
+    PlayerController* pc = PlayerController::Instance();
+    PlayerInfo* player = pc ? pc->nowPlayerInfo.Get() : nullptr;
+    if (!player) return;
+    current_.score = player->nowPlayerScore;
+    const AnimalStatus* status = player->nowAnimalStatus() ? player->nowAnimalStatus() : player->lastShownAnimalStatus();
+    current_.grade = status ? std::string(AnimalGradeText(status->animalGrade)) : "";
+    current_.animal = status ? std::string(AnimalTypeNameText(status->animalTypeName)) : "";
+}
+
 void StageReport::OnSceneEntered(SceneName s) {
     DataController* data = DataController::Instance();
     if (!data) return;
@@ -55,12 +69,20 @@ void StageReport::OnSceneEntered(SceneName s) {
             current_.stage = data->StageIndex_LOCAL();
             current_.attempt = data->StageAttemptCount_Local();
             stageStarted_ = true;
+            runResultTaken_ = false;
+            break;
+        case SceneName::WhenEndBottom:
+            // The run is over: the animal has just passed the end block, the fight is to come.
+            if (stageStarted_) TakeRunResult();
             break;
         case SceneName::LevelFail:
         case SceneName::RewardScreen: {
             if (!stageStarted_) return;
             stageStarted_ = false;
             current_.cleared = s == SceneName::RewardScreen;
+            // A stage lost in the run (a death) ends it here; one lost in the fight already has
+            // the score it passed the end block with.
+            if (!runResultTaken_) TakeRunResult();
             current_.diamondsWon = 0;
             if (current_.cleared)
                 if (PlayerController* pc = PlayerController::Instance())

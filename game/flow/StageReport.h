@@ -25,8 +25,15 @@ struct StageResult {
     int attempt = 1;        // the attempt count of that stage when it started
     int diamondsWon = 0;    // the multiplier reward claimed (0 for a lost stage)
     int diamondsTotal = 0;  // the saved total after the stage
+    // The score as the animal passed the end block (before the fight); for a lost stage, the
+    // score at the end of the run. With it the grade ("LV1".."LV5") and the type name of the
+    // body shown at that moment (the one shown last when the animal died).
+    int score = 0;
+    std::string grade;
+    std::string animal;
 
-    // {"stage":0,"result":"clear","attempt":1,"diamondsWon":34,"diamondsTotal":34}
+    // {"stage":0,"result":"clear","attempt":1,"diamondsWon":34,"diamondsTotal":34,"score":23,
+    //  "grade":"LV3","animal":"Dino"}
     std::string ToJson() const;
 };
 
@@ -51,9 +58,12 @@ public:
 private:
     void Subscribe();
     void OnSceneEntered(SceneName scene);
+    // Takes the player's score, grade and animal into the current result.
+    void TakeRunResult();
     engine::Ref<GameManager> subscribedTo_;
     engine::Subscription sceneEntered_;
     StageResult current_;
     bool stageStarted_ = false;
+    bool runResultTaken_ = false;
     double lastProgressTime_ = 0.0;
 };

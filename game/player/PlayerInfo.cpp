@@ -12,7 +12,11 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/body/SphereBaker.h"
+#include "game/body/SphereInfo.h"
 #include "game/finale/ScoreMultiplierInfo.h"
+#include "game/player/AnimalInfo.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerHud.h"
 #include "game/progress/DataController.h"
@@ -72,6 +76,8 @@ void PlayerInfo::MakePlayerStatus(PlayerStatusName name) {
 }
 
 float PlayerInfo::NowAnimalHeight() const {
+    if (const AnimalStatus* status = nowAnimalStatus())
+        if (const AnimalInfo* body = status->nowAnimalInfo.Get()) return body->NowAnimalHeight();
     engine::Collider* col = ThisCol();
     return col ? col->bounds().extents.y * 2.f : 1.f;
 }
@@ -88,8 +94,26 @@ void PlayerInfo::Awake() {
     gameManager = SceneFlow::Instance();
 }
 
-void PlayerInfo::InitializePlayerInfo() {
+void PlayerInfo::InitializePlayerInfo(const std::array<AnimalTypeName, kAnimalGradeCount>& _animalTypesToUse) {
+    animalStatuses = {};
+    nowAnimalStatusIndex_ = -1;
+    lastAnimalStatusIndex_ = -1;
     transform()->SetLocalScale(vec3{1.f});
+    animalStatuses.reserve(_animalTypesToUse.size());
+    for (int g = 0; g < kAnimalGradeCount; ++g) {
+        AnimalStatus status(static_cast<AnimalGrade>(g), _animalTypesToUse[static_cast<size_t>(g)]);
+        status.animalGradeIndex = g;
+        const engine::PrefabRef<AnimalInfo> prefab = status.ProperAnimalInfoPrefab();
+        if (AnimalInfo* body = prefab.component() ? prefab.Instantiate(transform()) : nullptr) {
+            status.nowAnimalInfo = body;
+            body->InitializeAnimalInfo();
+        } else {
+            engine::Log::Error("PlayerInfo ", transform()->Path(), ": no body for grade ", AnimalGradeText(status.animalGrade),
+                               " (", AnimalTypeNameText(status.animalTypeName), "): the roster has no template with an AnimalInfo for it");
+        }
+        animalStatuses.push_back(status);
+        animalStatuses.back().MakeActive(false);
+    }
     playerTargetX = transform()->position().x;
     previousPlayerPosX = playerTargetX;
     MakePlayerStatus(PlayerStatusName::Idle);
@@ -97,10 +121,163 @@ void PlayerInfo::InitializePlayerInfo() {
     if (LayerManager* layers = layerManager.Get()) gameObject()->SetLayer(StaticMethod::ToLayer(layers->playerLayerMask));
 }
 
-void PlayerInfo::MakeScore(int score, bool isInitialize) {
-    nowPlayerScore = score;
-    if (PlayerHud* hud = PlayerHud::Instance()) hud->RefreshScoreText(score);
-    if (!isInitialize && score < 0 && !IsDead()) MakePlayerStatus(PlayerStatusName::Dead);
+// ---- grades --------------------------------------------------------------------------------------
+
+AnimalStatus* PlayerInfo::nowAnimalStatus() {
+    return nowAnimalStatusIndex_ >= 0 && nowAnimalStatusIndex_ < static_cast<int>(animalStatuses.size())
+               ? &animalStatuses[static_cast<size_t>(nowAnimalStatusIndex_)]
+               : nullptr;
+}
+
+const AnimalStatus* PlayerInfo::nowAnimalStatus() const { return const_cast<PlayerInfo*>(this)->nowAnimalStatus(); }
+
+const AnimalStatus* PlayerInfo::lastShownAnimalStatus() const {
+    return lastAnimalStatusIndex_ >= 0 && lastAnimalStatusIndex_ < static_cast<int>(animalStatuses.size())
+               ? &animalStatuses[static_cast<size_t>(lastAnimalStatusIndex_)]
+               : nullptr;
+}
+
+AnimalStatus* PlayerInfo::GetAnimalStatus(AnimalTypeName type) {
+    for (AnimalStatus& s : animalStatuses)
+        if (s.animalTypeName == type) return &s;
+    return nullptr;
+}
+
+void PlayerInfo::MakeAnimalStatus(AnimalTypeName type, bool isOn) {
+    nowAnimalStatusIndex_ = -1;
+    if (isOn)
+        for (size_t i = 0; i < animalStatuses.size(); ++i)
+            if (animalStatuses[i].animalTypeName == type) {
+                nowAnimalStatusIndex_ = lastAnimalStatusIndex_ = static_cast<int>(i);
+                break;
+            }
+    for (AnimalStatus& s : animalStatuses) s.MakeActive(isOn && s.animalTypeName == type);
+}
+
+AnimalStatus* PlayerInfo::GetProperAnimalStatus(int targetScore) {
+    AnimalStatus* found = nullptr;
+    for (AnimalStatus& s : animalStatuses) {
+        if (s.StandardScore() > targetScore) break;
+        found = &s;
+    }
+    return found;
+}
+
+AnimalStatus* PlayerInfo::GetNextAnimalStatus(const AnimalStatus& standardAnimalStatus, int nextIndex) {
+    const int i = standardAnimalStatus.animalGradeIndex + nextIndex;
+    return i >= 0 && i < static_cast<int>(animalStatuses.size()) ? &animalStatuses[static_cast<size_t>(i)] : nullptr;
+}
+
+float PlayerInfo::AnimalPeroneIn(const AnimalStatus& status, int targetScore) {
+    const AnimalStatus* next = GetNextAnimalStatus(status, 1);
+    PlayerController* pc = playerController.Get();
+    const int unit = pc ? pc->standardScoreUnit : PlayerController::kDefaultStandardScoreUnit;
+    const int width = next ? next->StandardScore() - status.StandardScore() : unit;
+    // A unit of 0 (a content slip) would divide by zero: the body stays at its grade-start size.
+    if (width == 0) return 0.f;
+    return static_cast<float>(static_cast<double>(targetScore) - status.StandardScore()) / static_cast<float>(width);
+}
+
+void PlayerInfo::MakeScore(int targetScore, bool isInitialize) {
+    if (!isInitialize && IsDead()) return;
+    const int before = nowPlayerScore;
+    const AnimalStatus* beforeStatus = GetProperAnimalStatus(before);
+    const bool hadType = beforeStatus != nullptr;
+    const AnimalTypeName beforeType = hadType ? beforeStatus->animalTypeName : AnimalTypeName::Worm;
+    AnimalStatus* shown = nowAnimalStatus();
+    SphereBaker* shownBaker = shown && shown->nowAnimalInfo ? shown->nowAnimalInfo->sphereBaker.Get() : nullptr;
+
+    nowPlayerScore = targetScore;
+    if (PlayerHud* hud = PlayerHud::Instance()) hud->RefreshScoreText(targetScore);
+
+    if (targetScore < 0) {
+        if (shownBaker) shownBaker->FakeCastAway(45, 0.3f);
+        MakePlayerStatus(PlayerStatusName::Dead);
+        MakeAnimalStatus(AnimalTypeName::Worm, false);
+        return;
+    }
+
+    AnimalStatus* status = GetProperAnimalStatus(targetScore);
+    if (!status) return;  // no grades (a player without a roster): the score alone
+    const AnimalTypeName type = status->animalTypeName;
+    AnimalInfo* body = status->nowAnimalInfo.Get();
+    SphereBaker* baker = body ? body->sphereBaker.Get() : nullptr;
+    PlayerController* pc = playerController.Get();
+
+    if (isInitialize) {
+        // no feedback
+    } else if (hadType && type == beforeType) {
+        if (targetScore >= before && shownBaker) {
+            std::vector<engine::Ref<SphereInfo>> fakes = shownBaker->FakeCastAway(8, 0.3f);
+            if (baker) {
+                for (auto& f : fakes)
+                    if (SphereInfo* s = f.Get(); s && s->ThisRenderer()) s->ThisRenderer()->SetMaterial(baker->sphereMatToUse);
+                baker->FakeSpheresMoveToThisSphereBaker(fakes, 0.f, 0.2f, 0.2f,
+                                                        pc ? SphereCurve{pc, &pc->fakeSphereCurv_scoreAdd} : SphereCurve{});
+            }
+        }
+    } else {
+        engine::Log::Info(AnimalTypeNameText(type), "로 변경");
+        std::vector<engine::Ref<SphereInfo>> fakes;
+        if (shownBaker) fakes = shownBaker->FakeCastAway(20, 0.3f);
+        if (baker)
+            for (auto& f : fakes)
+                if (SphereInfo* s = f.Get(); s && s->ThisRenderer()) s->ThisRenderer()->SetMaterial(baker->sphereMatToUse);
+        if (body) StartAnimalChangingRoutine(fakes, body);
+    }
+    if (!isInitialize && targetScore < before) SpeedReduceAndRestore(0.5f, 0.2f);
+
+    if (body) {
+        const float perone = AnimalPeroneIn(*status, targetScore);
+        body->nowAnimalPerone = perone;
+        body->AnimalScaleRoutineStart(body->GetTargetScaleFactor(perone));
+    }
+    MakeAnimalStatus(type, true);
+}
+
+void PlayerInfo::StartAnimalChangingRoutine(const std::vector<engine::Ref<SphereInfo>>& fakeSphereInfos,
+                                            AnimalInfo* targetAnimalInfo) {
+    StopRoutine(nowAnimalChangingRoutine);
+    nowAnimalChangingRoutine = StartRoutine(AnimalChangingRoutine(fakeSphereInfos, engine::Ref<AnimalInfo>(targetAnimalInfo)));
+}
+
+engine::Routine PlayerInfo::AnimalChangingRoutine(std::vector<engine::Ref<SphereInfo>> fakeSphereInfos,
+                                                  engine::Ref<AnimalInfo> targetAnimalInfo) {
+    isAnimalChanging = true;
+    if (AnimalInfo* target = targetAnimalInfo.Get())
+        if (SphereBaker* baker = target->sphereBaker.Get()) {
+            PlayerController* pc = playerController.Get();
+            baker->FakeSpheresMoveToThisSphereBaker(fakeSphereInfos, 0.f, 0.325f, 0.5f,
+                                                    pc ? SphereCurve{pc, &pc->fakeSphereCurv_animalChange} : SphereCurve{});
+            StartRoutine(baker->SetActiveSphereInfos(0.5f, 0.325f));
+        }
+    co_await engine::WaitForSeconds(0.825f);
+    isAnimalChanging = false;
+}
+
+void PlayerInfo::SpeedReduceAndRestore(float reducedTime, float restoreTime) {
+    StopRoutine(nowSpeedReduceAndRestoreRoutine);
+    nowSpeedReduceAndRestoreRoutine = StartRoutine(SpeedReduceAndRestoreRoutine(reducedTime, restoreTime));
+}
+
+engine::Routine PlayerInfo::SpeedReduceAndRestoreRoutine(float reducedTime, float restoreTime) {
+    if (SceneFlow* gm = gameManager.Get()) gm->CameraShake(0.17f, 0.25f);
+    const PlayerStatus* running = GetPlayerStatus(PlayerStatusName::Running);
+    const float full = running ? running->runningSpeed : nowSpeed;
+    const float reduced = full * 0.66f;
+    nowSpeed = reduced;
+    co_await engine::WaitForSeconds(reducedTime);
+    float elapsed = 0.f;
+    for (;;) {
+        elapsed += engine::Time::fixedDeltaTime();
+        const float t = restoreTime > 0.f ? elapsed / restoreTime : 2.f;
+        if (t > 1.f) {
+            nowSpeed = full;
+            co_return;
+        }
+        nowSpeed = reduced + (full - reduced) * std::min(t, 1.f);
+        co_await engine::WaitForFixedStep{};
+    }
 }
 
 // ---- steering and movement -------------------------------------------------------------------------
@@ -279,5 +456,7 @@ void PlayerInfo::Visit(engine::Archive& a) {
     a.Field("finalDiamondAmount", finalDiamondAmount);
     a.Field("resultScoreMultiplierInfo", resultScoreMultiplierInfo);
     a.Field("rushEffect", rushEffect);
+    a.Field("isAnimalChanging", isAnimalChanging);
     a.Field("isPlayerMoveManual", isPlayerMoveManual);
+    a.Field("tapPerone", tapPerone);
 }

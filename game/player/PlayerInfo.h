@@ -5,28 +5,34 @@
 // Initialize. Every frame it reads the finger (steering), every physics step it moves, and its
 // trigger handling takes the items, gates and obstacles it runs into.
 //
-// What is built here is the run without the animal bodies: no grades or growth, no sphere
-// effects, no enemies, no fight; the finale keeps the score and picks the multiplier block from
-// it (docs/architecture-game.md lists what is not built yet).
+// It carries five animal bodies, one per grade (animalStatuses); the score (MakeScore) decides
+// which is shown and how big, and plays the sphere feedback of gains, losses and grade changes.
+// Not built yet: enemies and the fight; the finale keeps the score and picks the multiplier
+// block from it (docs/architecture-game.md lists what is not built yet).
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Ref.h"
 #include "engine/routine/Routine.h"
+#include "game/player/AnimalStatus.h"
 #include "game/player/PlayerStatus.h"
+#include "game/progress/AnimalGrade.h"
 
 namespace engine {
 class Collider;
 class GameObject;
 class Rigidbody;
 }  // namespace engine
+class AnimalInfo;
 class LayerManager;
 class PlayerController;
 class SceneFlow;
 class ScoreMultiplierInfo;
+class SphereInfo;
 class StageManager;
 
 class PlayerInfo : public engine::Component {
@@ -47,7 +53,12 @@ public:
     int finalDiamondAmount = 0;
     engine::Ref<ScoreMultiplierInfo> resultScoreMultiplierInfo;
     engine::Ref<engine::GameObject> rushEffect;
+    std::vector<AnimalStatus> animalStatuses;  // five, in grade order
+    bool isAnimalChanging = false;
+    engine::RoutineHandle nowAnimalChangingRoutine;
+    engine::RoutineHandle nowSpeedReduceAndRestoreRoutine;
     bool isPlayerMoveManual = false;
+    float tapPerone = 0.f;
 
     // The applied status (null before the first MakePlayerStatus).
     PlayerStatus* nowPlayerStatus();
@@ -57,13 +68,40 @@ public:
     // Applies `name` and releases every other status, in array order.
     void MakePlayerStatus(PlayerStatusName name);
 
-    // Idle, score 0, player layer.
-    void InitializePlayerInfo();
-    // The new score; below 0 the player dies. `isInitialize` is the set-up call of a new player.
-    void MakeScore(int score, bool isInitialize);
+    // Builds the five grades (a body per grade, copied from the roster's template of its
+    // animal), Idle, score 0 (the LV1 body at its smallest), the player layer.
+    void InitializePlayerInfo(const std::array<AnimalTypeName, kAnimalGradeCount>& _animalTypesToUse);
 
-    // The height of the shown animal, which the camera frames. Until the animal bodies exist it
-    // is the height of the player's collider.
+    // ---- grades ----
+    // The shown grade, or null (before the first score, after death).
+    AnimalStatus* nowAnimalStatus();
+    const AnimalStatus* nowAnimalStatus() const;
+    // The grade shown last (also after death): what the stage report names.
+    const AnimalStatus* lastShownAnimalStatus() const;
+    AnimalStatus* GetAnimalStatus(AnimalTypeName type);
+    // isOn: shows the grade(s) of `type`, hides the others; off: hides every body.
+    void MakeAnimalStatus(AnimalTypeName type, bool isOn);
+    // The last grade whose StandardScore <= targetScore; null below the first grade's start.
+    AnimalStatus* GetProperAnimalStatus(int targetScore);
+    AnimalStatus* GetNextAnimalStatus(const AnimalStatus& standardAnimalStatus, int nextIndex);
+    // Position of `targetScore` inside `status`'s grade: 0 at its start, 1 at the next grade's.
+    float AnimalPeroneIn(const AnimalStatus& status, int targetScore);
+
+    // The only score setter of the run: grade switches, the body's size inside its grade,
+    // death below 0, and the sphere feedback. `isInitialize` is the set-up call of a new player.
+    // A change after death is ignored: the run is over.
+    void MakeScore(int targetScore, bool isInitialize);
+    // Stops a running transformation and starts a new one onto `targetAnimalInfo`.
+    void StartAnimalChangingRoutine(const std::vector<engine::Ref<SphereInfo>>& fakeSphereInfos, AnimalInfo* targetAnimalInfo);
+    engine::Routine AnimalChangingRoutine(std::vector<engine::Ref<SphereInfo>> fakeSphereInfos,
+                                          engine::Ref<AnimalInfo> targetAnimalInfo);
+    // The slowdown of a loss: 0.66 of the Running speed for `reducedTime`, then back over
+    // `restoreTime`. A new one restarts it; they never stack.
+    void SpeedReduceAndRestore(float reducedTime, float restoreTime);
+    engine::Routine SpeedReduceAndRestoreRoutine(float reducedTime, float restoreTime);
+
+    // The height of the shown animal's top, which the camera frames (the collider's height when
+    // no body is shown).
     float NowAnimalHeight() const;
 
     engine::Collider* ThisCol() const;
@@ -94,4 +132,6 @@ public:
 private:
     void TakeAnchors();
     int nowStatusIndex_ = -1;
+    int nowAnimalStatusIndex_ = -1;
+    int lastAnimalStatusIndex_ = -1;
 };

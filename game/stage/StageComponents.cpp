@@ -1,6 +1,7 @@
 #include "game/stage/StageComponents.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "game/body/BodyComponents.h"
 #include "game/finale/FinaleComponents.h"
 #include "game/progress/ProgressComponents.h"
 #include "game/stage/StageManager.h"
@@ -8,6 +9,7 @@
 
 void RegisterStageComponents() {
     RegisterFinaleComponents();
+    RegisterBodyComponents();
     RegisterProgressComponents();
     auto& r = engine::ComponentRegistry::Get();
     r.Register<StageManager>();

@@ -22,6 +22,11 @@ using engine::GameObject;
 using engine::Ref;
 using engine::Transform;
 
+engine::Transform* StageManager::NowPlayerTransform() const {
+    PlayerControllerBase* pc = playerController.Get() ? playerController.Get() : PlayerControllerBase::Instance();
+    return pc ? pc->NowPlayerTransform() : nullptr;
+}
+
 void StageManager::Awake() {
     playerController = PlayerControllerBase::Instance();
 }

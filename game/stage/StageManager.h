@@ -18,6 +18,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/routine/Routine.h"
+#include "game/body/SphereStage.h"
 #include "game/stage/PatternPlan.h"
 #include "game/track/SpawnType.h"
 #include "game/util/SingleInstance.h"
@@ -30,9 +31,11 @@ class BlockBottomInfo;
 class PlayerControllerBase;
 class ScoreMultiplierInfo;
 
-class StageManager : public engine::Component, public SingleInstance<StageManager> {
+// The sphere bodies below reach it as SphereStage (the debris holder and the current player).
+class StageManager : public SphereStage, public SingleInstance<StageManager> {
     ENGINE_COMPONENT(StageManager)
 public:
+    using SingleInstance<StageManager>::Instance;
     static constexpr int kScoreMultiplierCount = 120;
 
     // ---- stage selection ----
@@ -82,6 +85,10 @@ public:
     // standard score unit), at most 502 draws each. False when a folder had nothing to draw.
     bool RandomSelectPatternPlans(int standardScoreUnit);
     bool RandomSelectPatternPlans();
+
+    // SphereStage
+    engine::Transform* NotImportantEnvs() const override { return notImportantEnvs.Get(); }
+    engine::Transform* NowPlayerTransform() const override;
 
     void Awake() override;
     void Visit(engine::Archive& a) override;

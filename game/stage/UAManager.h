@@ -8,6 +8,7 @@
 #include "engine/content/Prefab.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/progress/AnimalTypeName.h"
 #include "game/util/SingleInstance.h"
 
 class BlockBottomInfo;
@@ -20,8 +21,8 @@ public:
     bool isTestStage = false;
     std::vector<engine::PrefabRef<BlockBottomInfo>> testStageBlockBottomList;
     bool useTestAnimal = false;
-    // AnimalTypeName numbers (the roster's identities), one per grade.
-    std::vector<int> testAnimalInfos;
+    // The animals of the five grades, in grade order, when useTestAnimal is set.
+    std::vector<AnimalTypeName> testAnimalInfos;
 
     void Awake() override;
     void Visit(engine::Archive& a) override;

@@ -21,4 +21,9 @@ public:
     virtual bool SceneEquals(SceneName sceneName) const = 0;
     // The one way to change the scene.
     virtual void MakeScene(SceneName targetSceneName) = 0;
+    // Shakes the camera (a hit); a scene machine without a camera has nothing to shake.
+    virtual void CameraShake(float shakeRadius, float shakeSec) {
+        (void)shakeRadius;
+        (void)shakeSec;
+    }
 };

@@ -26,6 +26,8 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/testing/World.h"
+#include "game/body/VertexBoneFinder.h"
+#include "game/player/PlayerComponents.h"
 
 using namespace engine;
 using engine::testing::World;
@@ -33,49 +35,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The game's bone tables (entry k names the bone of bone index k). The game will check its own.
-const std::vector<std::string> kHuman = {
-    "mixamorig:Hips", "mixamorig:Spine", "mixamorig:Spine1", "mixamorig:Spine2", "mixamorig:Neck",
-    "mixamorig:Head", "mixamorig:LeftShoulder", "mixamorig:LeftArm", "mixamorig:LeftForeArm",
-    "mixamorig:LeftHand", "mixamorig:RightShoulder", "mixamorig:RightArm", "mixamorig:RightForeArm",
-    "mixamorig:RightHand", "mixamorig:LeftUpLeg", "mixamorig:LeftLeg", "mixamorig:LeftFoot",
-    "mixamorig:LeftToeBase", "NULLKEKEKE", "mixamorig:RightUpLeg", "mixamorig:RightLeg",
-    "mixamorig:RightFoot", "mixamorig:RightToeBase"};
-const std::vector<std::string> kWorm = {"head",     "Bone.001", "Bone.002", "Bone.003", "Bone.004",
-                                        "Bone.005", "Bone.006", "Bone.007", "Bone.008", "Bone.009"};
-const std::vector<std::string> kGorilla = {"Bone",      "Bone.001",  "Bone.002",  "HEAD",     "front 1.L", "front 2.L",
-                                           "front 3.L", "front 1.R", "front 2.R", "front 3.R", "Bone.005", "5",
-                                           "back 1.L",  "back 2.L",  "back 3.L",  "back 1.R",  "back 2.R",  "back 3.R"};
-const std::vector<std::string> kDino = {"2",          "1",          "neck",       "head",       "f arm 1_.L", "f arm 2_.L",
-                                        "f arm 3_.L", "f arm 4_.L", "f arm 1_.R", "f arm 2_.R", "f arm 3_.R", "f arm 4_.R",
-                                        "3",          "4",          "tail 1",     "tail 2",     "tail 3",     "tail 4",
-                                        "tail 5",     "tail 6",     "leg 1.L",    "leg 2.L",    "leg 3.L",    "leg 4.L",
-                                        "leg 1.R",    "leg 2.R",    "leg 3.R",    "leg 4.R"};
-const std::vector<std::string> kCrocodile = {
-    "hip",       "middle",    "fronthip",  "neck.000",  "neck.001",  "head",      "should.L",  "topfleg.L",
-    "botfleg.L", "frontpaw.L", "should.R", "topfleg.R", "botfleg.R", "frontpaw.R", "tail.00",  "tail.001",
-    "tail.002",  "tail.003",  "tail.004",  "tail.005",  "hipout.L",  "topback.L", "midback.L", "botback.L",
-    "backpaw.L", "hipout.R",  "topback.R", "midback.R", "botback.R", "backpaw.R"};
-const std::vector<std::string> kGodzilla = {"Bone",     "Bone.001", "head",     "fleg 1.L", "fleg 2.L", "fleg 3.L",
-                                            "fleg 1.R", "fleg 2.R", "fleg 3.R", "Bone.006", "Bone.007", "Bone.008",
-                                            "Bone.009", "Bone.010", "Bone.011", "Bone.012", "bleg 1.L", "bleg 2.L",
-                                            "bleg 3.L", "bleg 4.L", "bleg 1.R", "bleg 2.R", "bleg 3.R", "bleg 4.R"};
-const std::vector<std::string> kTiger = {"Bone",     "Bone.001", "Bone.002", "Bone.003", "Bone.004", "Bone.005", "fleg 1.L",
-                                         "fleg 2.L", "fleg 3.L", "fleg 4.L", "fleg 1.R", "fleg 2.R", "fleg 3.R", "fleg 4.R",
-                                         "Bone.006", "Bone.007", "Bone.008", "Bone.009", "Bone.010", "Bone.011", "bleg 1.L",
-                                         "bleg 2.L", "bleg 3.L", "bleg 4.L", "bleg 1.R", "bleg 2.R", "bleg 3.R", "bleg 4.R"};
-const std::vector<std::string> kSnake = {"Bone",     "Bone.001", "Bone.002", "Bone.003", "Bone.004", "Bone.005",
-                                         "Bone.006", "Bone.007", "Bone.008", "Bone.009", "Bone.010"};
-const std::vector<std::string> kRhino = {"Bone",     "Bone.001", "Bone.002", "Bone.003", "Bone.004", "Bone.005",
-                                         "fleg 1.L", "fleg 2.L", "fleg 3.L", "fleg 4.L", "fleg 1.R", "fleg 2.R",
-                                         "fleg 3.R", "fleg 4.R", "Bone.006", "Bone.007", "bleg 1.L", "bleg 2.L",
-                                         "bleg 3.L", "bleg 4.L", "bleg 1.R", "bleg 2.R", "bleg 3.R", "bleg 4.R"};
-
-std::vector<std::string> LizardTable() {
-    std::vector<std::string> t = kCrocodile;
-    t[10] = "should.L";  // the Lizard's table names its right shoulder like the left one
-    return t;
-}
+// The game's bone tables (entry k names the bone of bone index k): the skins must follow them.
+std::vector<std::string> Table(AnimalTypeName type) { return *VertexBoneFinder::BoneTable(false, type); }
+std::vector<std::string> HumanTable() { return *VertexBoneFinder::BoneTable(true, AnimalTypeName::Worm); }
 
 struct Case {
     std::string name;
@@ -103,17 +65,17 @@ std::vector<Case> Cases() {
                     1.f,
                     false};
     };
-    return {animal("Worm", kWorm, "head", "Bone.009"),
-            animal("Gorilla", kGorilla, "HEAD", "Bone"),
-            animal("Dino", kDino, "head", "tail 3"),
-            animal("Crocodile", kCrocodile, "head", "tail.002"),
-            animal("Godzilla", kGodzilla, "head", "Bone.008"),
-            animal("Lizard", LizardTable(), "head", "tail.002"),
-            animal("Tiger", kTiger, "Bone.004", "Bone"),
-            animal("Snake", kSnake, "Bone", "Bone.008"),
-            animal("Rhino", kRhino, "Bone.005", "Bone"),
+    return {animal("Worm", Table(AnimalTypeName::Worm), "head", "Bone.009"),
+            animal("Gorilla", Table(AnimalTypeName::Gorilla), "HEAD", "Bone"),
+            animal("Dino", Table(AnimalTypeName::Dino), "head", "tail 3"),
+            animal("Crocodile", Table(AnimalTypeName::Crocodile), "head", "tail.002"),
+            animal("Godzilla", Table(AnimalTypeName::Godzilla), "head", "Bone.008"),
+            animal("Lizard", Table(AnimalTypeName::Lizard), "head", "tail.002"),
+            animal("Tiger", Table(AnimalTypeName::Tiger), "Bone.004", "Bone"),
+            animal("Snake", Table(AnimalTypeName::Snake), "Bone", "Bone.008"),
+            animal("Rhino", Table(AnimalTypeName::Rhino), "Bone.005", "Bone"),
             Case{"EnemyHuman", "Models/Human/EnemyHuman", "Animators/Human/EnemyHuman", "Data/Materials/EnemyHuman",
-                 "Prefabs/Human/EnemyHuman", kHuman, {"Idle", "Run", "Punch", "Swing", "Kick"},
+                 "Prefabs/Human/EnemyHuman", HumanTable(), {"Idle", "Run", "Punch", "Swing", "Kick"},
                  "mixamorig:LeftToeBase", "mixamorig:LeftFoot", -1.f, true}};
 }
 
@@ -148,7 +110,10 @@ Transform* FindDepthFirst(Transform* t, const std::string& name) {
 
 class GeneratedModels : public ::testing::Test {
 protected:
-    void SetUp() override { Resources::SetContentRoot(ContentRoot()); }
+    void SetUp() override {
+        RegisterPlayerComponents();
+        Resources::SetContentRoot(ContentRoot());
+    }
     World world;
 };
 
