@@ -183,6 +183,18 @@ engine::Transform* PlayerController::NowPlayerTransform() const {
     return player ? player->transform() : nullptr;
 }
 
+bool PlayerController::IsNowPlayerRunning() const {
+    PlayerInfo* player = nowPlayerInfo.Get();
+    const PlayerStatus* status = player ? player->nowPlayerStatus() : nullptr;
+    return status && status->statusName == PlayerStatusName::Running;
+}
+
+engine::Bounds PlayerController::NowPlayerBodyBounds() const {
+    PlayerInfo* player = nowPlayerInfo.Get();
+    if (!player) return engine::Bounds(spawnPos, engine::vec3{0.f});
+    return player->ShownBodyBounds();
+}
+
 void PlayerController::Visit(engine::Archive& a) {
     a.Field("stageManager", stageManager);
     a.Field("fakeSphereCurv_animalChange", fakeSphereCurv_animalChange);

@@ -83,6 +83,8 @@ public:
     void ConsistPlayer() override;
     // nowPlayerInfo's object.
     engine::Transform* NowPlayerTransform() const override;
+    bool IsNowPlayerRunning() const override;
+    engine::Bounds NowPlayerBodyBounds() const override;
 
     void Awake() override;
     void Start() override;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/animation/SkinnedMeshRenderer.h"
 #include "engine/content/Archive.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -11,11 +12,15 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/body/SphereBaker.h"
 #include "game/body/SphereInfo.h"
+#include "game/enemies/EnemyHumanInfo.h"
 #include "game/finale/ScoreMultiplierInfo.h"
+#include "game/fx/ParticleManager.h"
 #include "game/player/AnimalInfo.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerHud.h"
@@ -304,16 +309,66 @@ void PlayerInfo::Update() {
 }
 
 void PlayerInfo::FixedUpdate() {
+    // A player with grades moves only while one is shown (after death the body stays where it
+    // fell); one without any (no roster: a bare test player) moves as its collider.
+    if (!animalStatuses.empty()) {
+        const AnimalStatus* shown = nowAnimalStatus();
+        if (!shown || !shown->nowAnimalInfo) return;
+    }
     const PlayerStatus* status = nowPlayerStatus();
     if (isPlayerMoveManual && !(status && status->useAutoRunning)) return;
-    vec3 p = transform()->position();
+    engine::Rigidbody* rb = ThisRb();
+    vec3 p = rb ? rb->position() : transform()->position();
     p.x += (playerTargetX - p.x) * 0.3f;
+    // Rides half a unit above the floor and eases toward it, so ramps and steps are followed.
+    const vec3 ground = GetForwardBottomPointOfPlayer(vec3{0.f});
+    p.y += ((ground.y + 0.5f) - p.y) * 0.55f;
     p.z += nowSpeed * engine::Time::fixedDeltaTime();
-    if (engine::Rigidbody* rb = ThisRb())
+    if (rb)
         rb->SetPosition(p);
     else
         transform()->SetPosition(p);
+    // The head turns into this step's sideways movement (positive x turns clockwise from above).
+    const float d = transform()->position().x - previousPlayerPosX;
+    if (engine::Transform* body = ShownBodyTransform()) {
+        const engine::quat target = engine::AngleAxis(100.f * d, engine::kUp);
+        body->SetLocalRotation(engine::Nlerp(body->localRotation(), target, 0.165f));
+    }
     previousPlayerPosX = transform()->position().x;
+}
+
+vec3 PlayerInfo::GetForwardBottomPointOfPlayer(vec3 offset) const {
+    engine::Rigidbody* rb = ThisRb();
+    const vec3 at = rb ? rb->position() : transform()->position();
+    LayerManager* layers = layerManager.Get();
+    if (!layers) return at;
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(at + offset + vec3{0.f, 50.f, 0.f}, vec3{0.f, -1.f, 0.f}, hit, engine::Physics::kInfinity,
+                                 static_cast<uint32_t>(layers->blockBottomLayerMask.value)) &&
+        hit.transform())
+        return hit.point;
+    return at;
+}
+
+engine::Transform* PlayerInfo::ShownBodyTransform() const {
+    const AnimalStatus* shown = nowAnimalStatus();
+    AnimalInfo* body = shown ? shown->nowAnimalInfo.Get() : nullptr;
+    return body ? body->transform() : nullptr;
+}
+
+SphereBaker* PlayerInfo::ShownSphereBaker() const {
+    const AnimalStatus* shown = nowAnimalStatus();
+    AnimalInfo* body = shown ? shown->nowAnimalInfo.Get() : nullptr;
+    return body ? body->sphereBaker.Get() : nullptr;
+}
+
+engine::Bounds PlayerInfo::ShownBodyBounds() const {
+    const AnimalStatus* shown = nowAnimalStatus();
+    AnimalInfo* body = shown ? shown->nowAnimalInfo.Get() : nullptr;
+    if (engine::SkinnedMeshRenderer* skin = body ? body->SkinMesh() : nullptr) return skin->bounds();
+    // No body (no roster, or dead): the collider stands for it.
+    if (engine::Collider* col = ThisCol()) return col->bounds();
+    return engine::Bounds(transform()->position(), vec3{0.f});
 }
 
 // ---- track objects -----------------------------------------------------------------------------------
@@ -329,24 +384,49 @@ void PlayerInfo::OnTriggerEnter(engine::Collider& other) {
         if (item->isDestroyed) return;
         item->WhenCollidedWithPlayer();
         switch (item->thisItemTypeName) {
-            case ItemTypeName::ScoreSubtractor: MakeScore(engine::SaturatedAdd(nowPlayerScore, -1), false); break;
+            case ItemTypeName::ScoreSubtractor:
+                if (SphereBaker* body = ShownSphereBaker()) body->FakeCastAway(1, 0.3f);
+                MakeScore(engine::SaturatedAdd(nowPlayerScore, -1), false);
+                break;
             case ItemTypeName::Diamond:
                 if (DataController* data = DataController::Instance()) {
                     data->SetDiamond_Local(engine::SaturatedAdd(data->Diamond_Local(), 1));
                     if (PlayerHud* hud = PlayerHud::Instance()) hud->RefreshMainDiamondText();
                 }
                 break;
-            case ItemTypeName::ScoreAdder: MakeScore(engine::SaturatedAdd(nowPlayerScore, 1), false); break;
+            case ItemTypeName::ScoreAdder: {
+                MakeScore(engine::SaturatedAdd(nowPlayerScore, 1), false);
+                StageManager* stage = stageManager.Get();
+                if (ParticleManager* fx = ParticleManager::Instance(); fx && stage)
+                    fx->Play(ParticleTypeName::ScoreAdderEffect, stage->notImportantEnvs.Get(),
+                             StaticMethod::ModifiedY(item->transform()->position(), 1.f));
+                break;
+            }
         }
+    }
+    if (auto* enemy = o->GetComponent<EnemyHumanInfo>()) {
+        if (enemy->isDestroyed) return;
+        enemy->WhenCollidedWithPlayer();
+        if (SphereBaker* enemyBody = enemy->sphereBaker.Get()) enemyBody->FakeCastAway(5, 0.3f);
+        MakeScore(engine::SaturatedAdd(nowPlayerScore, -enemy->enemyHP), false);
     }
     if (auto* obstacle = o->GetComponentInParent<ObstacleInfo>()) {
         if (obstacle->isDestroyed) return;
         obstacle->WhenCollidedWithPlayer();
+        if (SphereBaker* body = ShownSphereBaker()) body->FakeCastAway(5, 0.3f);
         MakeScore(engine::SaturatedAdd(nowPlayerScore, -5), false);
     }
     if (auto* gate = o->GetComponent<MathGateInfo>(); gate && !gate->isDestroyed) {
         gate->WhenCollidedWithPlayer();
+        // A gate costs five thrown spheres whatever it does to the score.
+        if (SphereBaker* body = ShownSphereBaker()) body->FakeCastAway(5, 0.3f);
+        const int before = nowPlayerScore;
         MakeScore(gate->RecalculatedScore(nowPlayerScore), false);
+        // A gate that paid off bursts in the pick-up colours where the animal passed it.
+        StageManager* stage = stageManager.Get();
+        if (ParticleManager* fx = ParticleManager::Instance(); fx && stage && nowPlayerScore > before)
+            fx->Play(ParticleTypeName::ScoreAdderEffect, stage->notImportantEnvs.Get(),
+                     StaticMethod::ModifiedY(transform()->position(), 1.f));
     }
 }
 

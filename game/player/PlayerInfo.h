@@ -17,6 +17,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Bounds.h"
 #include "engine/routine/Routine.h"
 #include "game/player/AnimalStatus.h"
 #include "game/player/PlayerStatus.h"
@@ -26,8 +27,10 @@ namespace engine {
 class Collider;
 class GameObject;
 class Rigidbody;
+class Transform;
 }  // namespace engine
 class AnimalInfo;
+class SphereBaker;
 class LayerManager;
 class PlayerController;
 class SceneFlow;
@@ -103,6 +106,16 @@ public:
     // The height of the shown animal's top, which the camera frames (the collider's height when
     // no body is shown).
     float NowAnimalHeight() const;
+
+    // The floor point under the player: a ray from 50 units above the body (plus `offset`)
+    // straight down against the floor-block layer; the body's own position when no floor is hit.
+    engine::vec3 GetForwardBottomPointOfPlayer(engine::vec3 offset) const;
+    // The object of the shown body, which turns its head into the steering.
+    engine::Transform* ShownBodyTransform() const;
+    // The sphere body of the shown grade, which hits throw spheres off (null when none is shown).
+    SphereBaker* ShownSphereBaker() const;
+    // World bounds of the shown body's skinned mesh (the collider's when none is shown).
+    engine::Bounds ShownBodyBounds() const;
 
     engine::Collider* ThisCol() const;
     engine::Rigidbody* ThisRb() const;

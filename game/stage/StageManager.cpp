@@ -85,12 +85,6 @@ bool StageManager::RandomSelectPatternPlans() {
 
 // ---- stage assembly --------------------------------------------------------------------------------
 
-const SpawnType* StageManager::GetSpawnType(SpawnTypeName name) const {
-    for (const SpawnType& t : spawnTypes)
-        if (t.spawnTypeName == name) return &t;
-    return nullptr;
-}
-
 void StageManager::ClearAllStageEnvs() {
     StaticMethod::DestroyAllChildren(stageEnv.Get());
     StaticMethod::DestroyAllChildren(notImportantEnvs.Get());

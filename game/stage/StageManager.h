@@ -21,6 +21,7 @@
 #include "game/body/SphereStage.h"
 #include "game/stage/PatternPlan.h"
 #include "game/track/SpawnType.h"
+#include "game/track/StageManagerBase.h"
 #include "game/util/SingleInstance.h"
 
 namespace engine {
@@ -31,8 +32,9 @@ class BlockBottomInfo;
 class PlayerControllerBase;
 class ScoreMultiplierInfo;
 
-// The sphere bodies below reach it as SphereStage (the debris holder and the current player).
-class StageManager : public SphereStage, public SingleInstance<StageManager> {
+// The track reaches it as StageManagerBase (the spawn table and the floor's materials live there),
+// the sphere bodies as SphereStage (the debris holder and the current player), its base's base.
+class StageManager : public StageManagerBase, public SingleInstance<StageManager> {
     ENGINE_COMPONENT(StageManager)
 public:
     using SingleInstance<StageManager>::Instance;
@@ -46,12 +48,8 @@ public:
     // ---- stage assembly ----
     // The player's controller (its room implements PlayerControllerBase), taken at creation.
     engine::Ref<PlayerControllerBase> playerController;
-    std::vector<SpawnType> spawnTypes;
     engine::Ref<engine::Transform> stageEnv;
     engine::Ref<engine::Transform> notImportantEnvs;
-    engine::PrefabRef<> sideWallPrefab;
-    engine::AssetRef<engine::Material> blockBottomMat;
-    engine::AssetRef<engine::Material> sideWallMat;
     engine::PrefabRef<BlockBottomInfo> startBlockBottomPrefab;
     engine::PrefabRef<BlockBottomInfo> goalLineBottomPrefab;
     engine::PrefabRef<BlockBottomInfo> endBlockBottomPrefab;
@@ -74,7 +72,6 @@ public:
 
     engine::Routine ConsistStageRoutine();
     void ClearAllStageEnvs();
-    const SpawnType* GetSpawnType(SpawnTypeName name) const;
 
     // `wantIntCount` distinct integers of 0 .. rangeMaxLength - 1 in random order. `rangeMin`
     // takes no part. Asking for more than there are logs "ERROR : Impossible logic" and gives

@@ -3,12 +3,19 @@
 #include <algorithm>
 
 #include "engine/content/Archive.h"
+#include "engine/content/DesignerCommands.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/PrimitiveMeshes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/track/PlayerControllerBase.h"
 #include "game/track/Spawner.h"
+#include "game/track/StageManagerBase.h"
+#include "game/util/DesignerLookup.h"
 #include "game/util/LayerManager.h"
 #include "game/util/StaticMethod.h"
 
@@ -99,3 +106,111 @@ void BlockBottomInfo::Visit(engine::Archive& a) {
     a.Field("blockIndex", blockIndex);
     a.Field("blockTotalCount", blockTotalCount);
 }
+
+// ---- designer commands (stampede-tool, inspector) ----------------------------------------------
+
+void BlockBottomInfo::ArrangeBottom(engine::GameObject* object) {
+    if (!object) return;
+    const vec3 scale = object->transform()->localScale();
+    object->transform()->SetLocalPosition({0.f, -0.5f * scale.y, 0.5f * scale.z});
+}
+
+bool BlockBottomInfo::BakeBottom(std::string* error) {
+    auto fail = [&](std::string why) {
+        engine::Log::Error("BlockBottomInfo ", transform()->Path(), ": ", why, "; the floor is left as it was");
+        if (error) *error = std::move(why);
+        return false;
+    };
+    StageManagerBase* stage = DesignerLookup::Find<StageManagerBase>();
+    if (!stage) return fail("no StageManager in the game scene to take the floor's materials from");
+    if (isCustomBlock && !customBlockFBX.root()) return fail("customBlockFBX \"" + customBlockFBX.path() + "\" is not a model");
+    if (!isCustomBlock && !stage->sideWallPrefab.root())
+        return fail("StageManager.sideWallPrefab \"" + stage->sideWallPrefab.path() + "\" is not a template");
+
+    if (LayerManager* layers = DesignerLookup::Find<LayerManager>())
+        StaticMethod::SetLayerRecursively(gameObject(), layers->blockBottomLayerMask);
+    transform()->SetPosition(vec3{0.f});
+    engine::Scene& s = scene();
+    if (engine::MeshRenderer* old = bottom.Get()) s.DestroyImmediate(old->gameObject());
+    if (engine::Transform* old = sideWallsParent.Get()) s.DestroyImmediate(old->gameObject());
+    bottom = nullptr;
+    sideWallsParent = nullptr;
+
+    if (isCustomBlock) {
+        engine::GameObject* model = s.Instantiate(customBlockFBX.root(), transform());
+        model->SetName("customBottom " + customBlockFBX.root()->name());
+        model->transform()->SetLocalScale(vec3{1.f});
+        engine::MeshRenderer* renderer = model->GetComponentInChildren<engine::MeshRenderer>(true);
+        if (!renderer) return fail("customBlockFBX \"" + customBlockFBX.path() + "\" has no mesh renderer");
+        bottom = renderer;
+        renderer->gameObject()->AddComponent<engine::MeshCollider>();
+        return true;
+    }
+
+    engine::GameObject* floor = engine::CreatePrimitive(s, engine::PrimitiveType::Cube, gameObject());
+    floor->SetName("bottom");
+    floor->transform()->SetLocalScale({blockScaleMultiplyFactor * static_cast<float>(blockScaleX),
+                                       static_cast<float>(blockScaleY), static_cast<float>(blockScaleZ)});
+    auto* renderer = floor->GetComponent<engine::MeshRenderer>();
+    renderer->materials = {stage->blockBottomMat};
+    floor->AddComponent<engine::BoxCollider>();
+    ArrangeBottom(floor);
+    floor->SetLayer(gameObject()->layer());
+    bottom = renderer;
+
+    engine::GameObject* walls = s.CreateGameObject("side walls parent", gameObject());
+    walls->SetLayer(gameObject()->layer());
+    sideWallsParent = walls->transform();
+    const engine::Bounds floorBounds = renderer->bounds();
+    const float xs[2] = {floorBounds.min().x - 0.24f, floorBounds.max().x + 0.24f};  // left, right
+    for (float x : xs) {
+        engine::GameObject* wall = s.Instantiate(stage->sideWallPrefab.root(), walls);
+        wall->transform()->SetLocalPosition({x, -static_cast<float>(blockScaleY) * 0.5f, 0.f});
+        wall->transform()->SetLocalScale({2.f, static_cast<float>(blockScaleY), static_cast<float>(blockScaleZ)});
+        if (auto* wallRenderer = wall->GetComponentInChildren<engine::MeshRenderer>(true))
+            wallRenderer->materials = {stage->sideWallMat};
+        if (!wall->GetComponentInChildren<engine::BoxCollider>(true)) wall->AddComponent<engine::BoxCollider>();
+        if (auto* box = wall->GetComponentInChildren<engine::BoxCollider>(true)) box->SetIsTrigger(false);
+        StaticMethod::SetLayerRecursively(wall, LayerMask::FromLayer(gameObject()->layer()));
+    }
+    return true;
+}
+
+int BlockBottomInfo::AllSpawnersSpawn() {
+    int failed = 0;
+    for (Spawner* spawner : SortedSpawners())
+        if (spawner->spawnTypeName != SpawnTypeName::MathGate && !spawner->Spawn()) ++failed;
+    return failed;
+}
+
+ENGINE_REGISTER_COMMAND_FOR_COMPONENT(BlockBottomInfo, "BakeBottom",
+                                      "Builds the block's floor: a generated box of blockScale x/y/z with its two side "
+                                      "walls, or the customBlockFBX model (isCustomBlock)",
+                                      [](BlockBottomInfo& block, engine::CommandContext& ctx) {
+                                          return block.BakeBottom(&ctx.error);
+                                      });
+
+ENGINE_REGISTER_COMMAND_FOR_COMPONENT(BlockBottomInfo, "ArrangeBottom",
+                                      "Places the block's floor so that its top lies at the block's height and it "
+                                      "reaches forward from the block",
+                                      [](BlockBottomInfo& block, engine::CommandContext& ctx) {
+                                          engine::MeshRenderer* floor = block.bottom.Get();
+                                          if (!floor) {
+                                              ctx.error = "the block has no bottom to arrange";
+                                              return false;
+                                          }
+                                          BlockBottomInfo::ArrangeBottom(floor->gameObject());
+                                          return true;
+                                      });
+
+ENGINE_REGISTER_COMMAND_FOR_COMPONENT(BlockBottomInfo, "AllSpawnersSpawn",
+                                      "Fills every spawner of the block from the spawn table, except the MathGate "
+                                      "groups, which are placed by hand",
+                                      [](BlockBottomInfo& block, engine::CommandContext& ctx) {
+                                          const int failed = block.AllSpawnersSpawn();
+                                          ctx.out << block.SortedSpawners().size() << " spawners, " << failed
+                                                  << " could not be filled\n";
+                                          if (failed == 0) return true;
+                                          ctx.error = std::to_string(failed) + " spawners could not be filled (see the log)";
+                                          return false;
+                                      });

@@ -4,10 +4,16 @@
 // before it.
 //
 // At creation (Awake) the block takes the player's controller (PlayerControllerBase, which the
-// player's room implements) and moves its tree to the block-bottom layer. Designer commands that build the floor itself (BakeBottom, ArrangeBottom,
-// AllSpawnersSpawn) belong to stage assembly.
+// player's room implements) and moves its tree to the block-bottom layer.
+//
+// Designer commands (stampede-tool, inspector; never called in play): BakeBottom builds the floor
+// (a generated box with side walls, or the designer's model), ArrangeBottom places a floor so its
+// top lies at the block's height and it reaches forward, AllSpawnersSpawn fills every spawner but
+// the hand-placed gate groups. They read the spawn table and the floor's materials from the
+// StageManager (DesignerLookup: the game scene's when a template is edited on its own).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/content/Prefab.h"
@@ -17,6 +23,7 @@
 #include "engine/render/Bounds.h"
 
 namespace engine {
+class GameObject;
 class MeshRenderer;
 class Transform;
 }  // namespace engine
@@ -58,6 +65,16 @@ public:
     // the two numbers stored.
     void RuntimeInitializeBlockInfo(BlockBottomInfo* previousBlock, int blockIndex, int blockTotalCount);
     void RuntimeAttachWithPreviousBlock(BlockBottomInfo* previousBlock);
+
+    // ---- designer commands ----
+    // False, with the reason in `error`, when the game scene's StageManager (or, for a custom
+    // block, its model) is missing; the block is left as it was.
+    bool BakeBottom(std::string* error = nullptr);
+    // Local position (0, -0.5 x its scale y, 0.5 x its scale z).
+    static void ArrangeBottom(engine::GameObject* object);
+    // Spawn() on every spawner of SortedSpawners but the MathGate ones. The number of spawners
+    // that could not be filled (each logged).
+    int AllSpawnersSpawn();
 
     void Awake() override;
     void Visit(engine::Archive& a) override;

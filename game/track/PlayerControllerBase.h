@@ -10,15 +10,13 @@
 // ("PlayerController").
 #pragma once
 
-#include "engine/core/Component.h"
+#include "game/enemies/EnemyTarget.h"
 #include "game/util/SingleInstance.h"
 
-namespace engine {
-class Transform;
-}
-
-class PlayerControllerBase : public engine::Component, public SingleInstance<PlayerControllerBase> {
+// The enemies reach the same controller as their EnemyTarget (the room below).
+class PlayerControllerBase : public EnemyTarget, public SingleInstance<PlayerControllerBase> {
 public:
+    using SingleInstance<PlayerControllerBase>::Instance;
     // The manager the scene must hold, named by Instance() when there is none.
     static constexpr const char* kTypeName = "PlayerController";
     static constexpr int kDefaultStandardScoreUnit = 10;
@@ -27,6 +25,4 @@ public:
 
     // Makes the player object of the stage (replacing the previous one).
     virtual void ConsistPlayer() = 0;
-    // The current player's object, or null when there is none.
-    virtual engine::Transform* NowPlayerTransform() const = 0;
 };

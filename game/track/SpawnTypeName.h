@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/content/Archive.h"
@@ -43,3 +44,8 @@ struct engine::EnumNames<SpawnTypeName> {
                                                  "EnemyHuman_NoRunning",
                                                  "MathGate"};
 };
+
+// The name of a kind for log lines and marker names ("SpawnTypeName 42" outside the list).
+std::string SpawnTypeNameText(SpawnTypeName name);
+// Whether the value is one of the kinds above (content may hold any number).
+bool IsKnownSpawnType(SpawnTypeName name);

@@ -6,10 +6,10 @@
 #include "game/track/MathGateInfo.h"
 #include "game/track/ObstacleInfo.h"
 #include "game/track/Spawner.h"
-#include "game/util/UtilComponents.h"
+#include "game/enemies/EnemiesComponents.h"
 
 void RegisterTrackComponents() {
-    RegisterUtilComponents();
+    RegisterEnemiesComponents();
     auto& r = engine::ComponentRegistry::Get();
     r.Register<BlockBottomInfo>();
     r.Register<Spawner>();

@@ -1,5 +1,6 @@
 // SceneFlow: the scene machine as the rooms below it reach it: whether a scene is the current
-// one, and the request to move to another (a button asking for the next scene). GameManager
+// one, the request to move to another (a button asking for the next scene), and the camera
+// shake that hits ask for (the camera is the scene machine's). GameManager
 // (game/flow) is its one implementation; the rooms below find it as they find the managers:
 //
 //   if (SceneFlow* flow = SceneFlow::Instance(); flow && flow->SceneEquals(SceneName::InGame)) ...

@@ -27,6 +27,7 @@ struct TestSceneFlow : SceneFlow {
 public:
     bool SceneEquals(SceneName sceneName) const override { return current && *current == sceneName; }
     void MakeScene(SceneName targetSceneName) override { current = targetSceneName; }
+    void CameraShake(float, float) override {}
     std::optional<SceneName> current;
 };
 
