@@ -1,5 +1,7 @@
 #include "apps/app/GameSession.h"
 
+#include <cstdlib>
+
 #include "engine/content/Resources.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Engine.h"
@@ -17,6 +19,16 @@ bool ParseGameArguments(const std::vector<std::string>& args, GameOptions& optio
         const std::string& arg = args[i];
         if (arg == "--autoplay") {
             options.autoplay = true;
+        } else if (arg == "--skill") {
+            const std::string value = i + 1 < args.size() ? args[i + 1] : "";
+            char* end = nullptr;
+            const float skill = value.empty() ? 0.f : std::strtof(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(skill >= 0.f && skill <= 1.f)) {
+                error = "--skill needs a number from 0 to 1, not \"" + value + "\"";
+                return false;
+            }
+            options.skill = skill;
+            ++i;
         } else if (arg == "--stages") {
             int n = 0;
             if (i + 1 >= args.size() || !ParseWholeNumber(args[i + 1], n) || n < 1) {
@@ -34,6 +46,7 @@ bool ParseGameArguments(const std::vector<std::string>& args, GameOptions& optio
 
 const char* GameArgumentsUsage() {
     return "  --autoplay            a built-in player presses and steers\n"
+           "  --skill S             how well the built-in player plays, 0 (finger still) to 1 (default)\n"
            "  --stages N            end after N finished stages (one JSON line each on stdout)\n";
 }
 
@@ -54,7 +67,7 @@ bool GameSession::Start(engine::Engine& engine, const GameOptions& options, Line
         if (sink) sink(result.ToJson());
     };
     report->onTimedOut = [this] { timedOut_ = true; };
-    if (options.autoplay) session->AddComponent<AutoPlayer>();
+    if (options.autoplay) session->AddComponent<AutoPlayer>()->skill = options.skill;
     return true;
 }
 

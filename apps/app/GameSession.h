@@ -9,7 +9,8 @@
 //   ... tick the engine until it quits ...
 //   if (session.timedOut()) ...            // no stage finished within the time limit
 //
-// Game arguments: --autoplay, --stages N (quit after N finished stages).
+// Game arguments: --autoplay, --skill S (the built-in player's skill, 0..1), --stages N (quit
+// after N finished stages).
 #pragma once
 
 #include <functional>
@@ -22,6 +23,7 @@ class Engine;
 
 struct GameOptions {
     bool autoplay = false;
+    float skill = 1.f;  // the built-in player's skill, 0..1
     int stages = 0;  // 0: play on until the program is closed
     // Game seconds without a finished stage after which a run with a stage limit is stuck.
     float stageTimeLimit = 600.f;

@@ -1,6 +1,7 @@
 #include "game/autoplay/AutoPlayer.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <vector>
 
@@ -9,10 +10,13 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "game/enemies/EnemyHumanInfo.h"
 #include "game/flow/GameManager.h"
+#include "game/fx/SimpleRotating.h"
 #include "game/flow/ScenePlan.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInfo.h"
@@ -37,6 +41,8 @@ void Queue(InputEvent::Kind kind, glm::vec2 position) {
 constexpr float kMargin = 0.25f;
 // Closer than this (world units ahead) a hazard can no longer be passed by moving sideways.
 constexpr float kImminent = 3.5f;
+// Length of track over which one blunder draw holds.
+constexpr float kBlunderStretch = 6.f;
 
 float HalfWidthOf(const engine::GameObject* o, float fallback) {
     std::vector<engine::Collider*> colliders;
@@ -49,18 +55,97 @@ float HalfWidthOf(const engine::GameObject* o, float fallback) {
     return half > 0.f ? half : fallback;
 }
 
+// An obstacle with turning parts (mills, hammers, wheels) sweeps a circle round each turning
+// part's pivot: its danger is that whole sweep, not where its arms happen to be now.
+struct Sweep {
+    float x, halfWidth;
+};
+std::vector<Sweep> SweepsOf(const ObstacleInfo& obstacle) {
+    std::vector<Sweep> sweeps;
+    struct Pivot {
+        engine::Transform* transform;
+        vec3 turn;  // degrees per second about its own axes
+    };
+    std::vector<Pivot> pivots;
+    std::vector<SimpleRotating*> rotors;
+    obstacle.gameObject()->GetComponentsInChildren<SimpleRotating>(rotors);
+    for (SimpleRotating* r : rotors) pivots.push_back({r->transform(), r->persistantRotatingVec});
+    if (obstacle.useAutoRotating) pivots.push_back({obstacle.transform(), obstacle.autoRotatingVec});
+    for (const Pivot& pivot : pivots) {
+        std::vector<engine::Collider*> colliders;
+        pivot.transform->gameObject()->GetComponentsInChildren<engine::Collider>(colliders);
+        const vec3 at = pivot.transform->position();
+        // About the vertical the parts sweep x and z; about the track's axis, x and y.
+        const bool aboutVertical = std::abs(pivot.turn.y) >= std::abs(pivot.turn.z);
+        float radius = 0.f;
+        for (engine::Collider* c : colliders) {
+            if (!c->enabled()) continue;
+            // A box's own corners (its world box would overstate a turned arm's reach).
+            std::vector<vec3> corners;
+            if (auto* box = dynamic_cast<engine::BoxCollider*>(c)) {
+                for (int i = 0; i < 8; ++i) {
+                    const vec3 sign{(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f};
+                    corners.push_back(c->transform()->TransformPoint(box->center + box->size * sign));
+                }
+            } else {
+                const auto b = c->bounds();
+                corners = {b.min(), b.max()};
+            }
+            for (const vec3& corner : corners) {
+                const vec3 d = corner - at;
+                radius = std::max(radius, std::sqrt(d.x * d.x + (aboutVertical ? d.z * d.z : d.y * d.y)));
+            }
+        }
+        if (radius > 0.f) sweeps.push_back({at.x, radius});
+    }
+    if (sweeps.empty()) sweeps.push_back({obstacle.transform()->position().x, HalfWidthOf(obstacle.gameObject(), 1.f)});
+    return sweeps;
+}
+
 struct Thing {
     float x, z, halfWidth;
     float value;
+    bool isGate = false;
+    bool isLane = false;  // a charging enemy: its lane is closed all the way to it
 };
+
+// A gate pair shares its parent; once one gate of it is passed the other is out of play, or the
+// animal, still level with the pair, would slide into it as well.
+bool GroupIsSpent(const MathGateInfo& gate) {
+    engine::Transform* parent = gate.transform()->parent();
+    if (!parent) return false;
+    for (engine::Transform* sibling : parent->children())
+        if (auto* other = sibling->gameObject()->GetComponent<MathGateInfo>(); other && other->isDestroyed) return true;
+    return false;
+}
+
+uint32_t Mix(uint32_t h) {
+    h ^= h >> 16;
+    h *= 0x7feb352du;
+    h ^= h >> 15;
+    h *= 0x846ca68bu;
+    h ^= h >> 16;
+    return h;
+}
 
 }  // namespace
 
-float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead) {
+bool AutoPlayer::IsBlunderRow(float z, float skill, uint32_t seed) {
+    if (skill >= 1.f) return false;
+    const auto stretch = static_cast<int32_t>(std::floor(z / kBlunderStretch));
+    const uint32_t h = Mix(seed * 0x9e3779b9u ^ static_cast<uint32_t>(stretch));
+    return static_cast<float>(h & 0xffffffu) / static_cast<float>(0x1000000) < 1.f - skill;
+}
+
+float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead, float skill, uint32_t seed) {
     const vec3 p = player.transform()->position();
     const engine::Scene& scene = player.scene();
     std::vector<Thing> things;
     auto ahead = [&](float z) { return z > p.z + 0.3f && z < p.z + lookAhead; };
+    // A hazard still level with the animal can still be touched: it stays in the plan until it
+    // is behind the animal's back.
+    auto hazardAhead = [&](float z) { return z > p.z - 1.2f && z < p.z + lookAhead; };
+    const float playerSpeed = std::max(player.nowSpeed, 1.f);
 
     for (ItemInfo* item : scene.FindObjectsOfType<ItemInfo>()) {
         vec3 at = item->transform()->position();
@@ -72,23 +157,50 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead) {
     }
     for (ObstacleInfo* obstacle : scene.FindObjectsOfType<ObstacleInfo>()) {
         vec3 at = obstacle->transform()->position();
-        if (obstacle->isDestroyed || !ahead(at.z)) continue;
-        things.push_back({at.x, at.z, HalfWidthOf(obstacle->gameObject(), 1.f), -5.f});
+        if (obstacle->isDestroyed) continue;
+        for (const Sweep& sweep : SweepsOf(*obstacle)) {
+            // A turning part reaches forward and back by its radius as well.
+            const float nearZ = std::max(at.z - sweep.halfWidth, std::min(at.z, p.z + 0.31f));
+            if (at.z + sweep.halfWidth < p.z - 1.2f || !hazardAhead(nearZ)) continue;
+            things.push_back({sweep.x, nearZ, sweep.halfWidth, -5.f});
+        }
+    }
+    for (EnemyHumanInfo* enemy : scene.FindObjectsOfType<EnemyHumanInfo>()) {
+        vec3 at = enemy->transform()->position();
+        if (enemy->isDestroyed) continue;
+        // A charging enemy closes the gap at both speeds: plan for where the two will meet.
+        float z = at.z;
+        if (enemy->usePlayerDetecting) z = p.z + (at.z - p.z) * playerSpeed / (playerSpeed + enemy->enemySpeed);
+        if (!hazardAhead(z)) continue;
+        things.push_back({at.x, z, HalfWidthOf(enemy->gameObject(), 0.45f), -static_cast<float>(enemy->enemyHP), false,
+                          enemy->usePlayerDetecting});
     }
     for (MathGateInfo* gate : scene.FindObjectsOfType<MathGateInfo>()) {
         vec3 at = gate->transform()->position();
-        if (gate->isDestroyed || !ahead(at.z)) continue;
+        if (gate->isDestroyed || GroupIsSpent(*gate) || !ahead(at.z)) continue;
         float gain = static_cast<float>(gate->RecalculatedScore(player.nowPlayerScore) - player.nowPlayerScore);
-        things.push_back({at.x, at.z, HalfWidthOf(gate->gameObject(), 1.5f), gain});
+        things.push_back({at.x, at.z, HalfWidthOf(gate->gameObject(), 1.5f), gain, true});
     }
     if (things.empty()) return player.playerTargetX;
     // Hazards are given room; what it wants to take it must surely touch.
     const float animalHalfWidth = HalfWidthOf(player.gameObject(), 0.5f);
 
     // Plan for the nearest row only: what stands within a couple of units of the first thing.
-    float rowZ = things.front().z;
-    for (const Thing& t : things) rowZ = std::min(rowZ, t.z);
-    std::vector<float> candidates{-2.4f, -1.2f, 0.f, 1.2f, 2.4f};
+    // Hazards beside the animal act through the path check below, not as the row.
+    float rowZ = std::numeric_limits<float>::infinity();
+    for (const Thing& t : things)
+        if (t.z > p.z + 0.3f) rowZ = std::min(rowZ, t.z);
+    // A blunder: the worse gate looks better, the hazards and adders of the row go unseen. It is
+    // drawn per stretch of track the animal is on, so it holds while the row comes near.
+    if (IsBlunderRow(p.z, skill, seed)) {
+        for (Thing& t : things) {
+            if (t.z >= rowZ + 2.5f) continue;
+            t.value = t.isGate ? -t.value : 0.f;
+        }
+    }
+    // A fine grid finds the gaps between hazards; the things' own lines hit them exactly.
+    std::vector<float> candidates;
+    for (int i = -8; i <= 8; ++i) candidates.push_back(0.3f * static_cast<float>(i));
     for (const Thing& t : things)
         if (t.z < rowZ + 2.5f) candidates.push_back(t.x);
 
@@ -101,9 +213,11 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead) {
         for (const Thing& t : things) {
             const float reach = t.halfWidth + animalHalfWidth + (t.value < 0.f ? kMargin : -kMargin);
             if (t.value < 0.f && t.z - p.z < kImminent) {
-                // Too close to slip past: the whole sideways path must miss it.
-                if (std::max(p.x, x) > t.x - reach && std::min(p.x, x) < t.x + reach) value += t.value;
-            } else if (t.z < rowZ + 2.5f && std::abs(t.x - x) < reach) {
+                // Too close to slip past: no crossing over it, and the line must end clear of
+                // it (leaving it on the side the animal is already on is still possible).
+                const bool crosses = (p.x - t.x) * (x - t.x) < 0.f;
+                if (crosses || std::abs(x - t.x) < reach) value += t.value;
+            } else if ((t.z < rowZ + 2.5f || t.isLane) && std::abs(t.x - x) < reach) {
                 value += t.value;
             }
         }
@@ -147,14 +261,19 @@ bool AutoPlayer::PressButton(const char* objectName) {
 void AutoPlayer::Steer(PlayerInfo& player) {
     const glm::ivec2 screen = engine::Engine::Current().screenSize();
     if (!fingerDown_) {
-        finger_ = {screen.x * 0.5f, screen.y * 0.3f};
+        finger_ = {screen.x * 0.5f, screen.y * 0.3f};  // the middle
         Queue(InputEvent::Kind::PointerDown, finger_);
         fingerDown_ = true;
         return;  // the anchors are taken in the frame the press arrives
     }
+    const float s = std::clamp(skill, 0.f, 1.f);
+    if (s <= 0.f) return;  // the finger stays where it went down, in the middle
     const PlayerController* pc = player.playerController.Get();
     if (!pc || pc->controlSensitivity == 0.f) return;
-    const float targetX = ChooseTargetX(player, lookAhead);
+    // Lower skill looks less far ahead (steers late) and wanders off its line.
+    driftPhase_ += engine::Time::deltaTime() * 0.9f;
+    const float drift = 1.8f * (1.f - s) * std::sin(driftPhase_);
+    const float targetX = ChooseTargetX(player, lookAhead * (0.35f + 0.65f * s), s, seed + runs_ * 7919u) + drift;
     float x = player.previousMousePos.x + (targetX - player.previousPlayerPos.x) / pc->controlSensitivity;
     x = std::clamp(x, 0.f, static_cast<float>(screen.x - 1));
     if (x != finger_.x) {
@@ -178,6 +297,7 @@ void AutoPlayer::Update() {
         lastScene_ = now;
         sinceAction_ = 0.f;
         if (now != SceneName::InGame) ReleaseFinger();
+        if (now == SceneName::InGame) ++runs_;
     }
     sinceAction_ += engine::Time::deltaTime();
 

@@ -4,11 +4,20 @@
 // panel does not click).
 //
 // Per scene: Main taps the screen until the run starts; InGame holds the finger down and drags
-// toward the best spot of the next row of track objects (adders and the best gate, away from
-// obstacles and subtractors); LevelClear presses "ClaimButton"; LevelFail "RestartButton"; the
-// reward screen "ContinueButton", or "NoThanksButton" when the unlock is offered. Presses are
-// retried every retryInterval seconds until the scene moves on.
+// toward the best spot of the next row of track objects (adders and the best gate of a pair,
+// away from obstacles, enemies and subtractors); LevelClear presses "ClaimButton"; LevelFail
+// "RestartButton"; the reward screen "ContinueButton", or "NoThanksButton" when the unlock is
+// offered. Presses are retried every retryInterval seconds until the scene moves on.
+//
+// `skill` (0..1) is how well it plays. At 1 it plays to win; at 0 it holds the finger still in
+// the middle of the screen, so the animal runs straight on. Between, it errs in proportion:
+// each stretch of six units it blunders with chance 1 - skill (takes the worse gate, misses a hazard it would have
+// avoided, ignores the adders), it looks less far ahead (steers late) and its line drifts by up
+// to 1.8 x (1 - skill) units. Its blunders come from its own generator, seeded by `seed` and the
+// row's place, so a stage replays the same way and the game's random numbers are not touched.
 #pragma once
+
+#include <cstdint>
 
 #include <glm/vec2.hpp>
 
@@ -25,11 +34,17 @@ class AutoPlayer : public engine::Component {
 public:
     float retryInterval = 0.3f;
     float lookAhead = 9.f;  // world units ahead of the animal that it plans for
+    float skill = 1.f;      // 0..1
+    uint32_t seed = 1;
 
     void Update() override;
 
-    // The x the animal should run at for the objects ahead (exposed for tests).
-    static float ChooseTargetX(const PlayerInfo& player, float lookAhead);
+    // The x the animal should run at for the objects ahead (exposed for tests). `skill` below 1
+    // makes the next row a blunder when the draw of the stretch of track the animal is on (from
+    // `seed` and its z) falls under 1 - skill.
+    static float ChooseTargetX(const PlayerInfo& player, float lookAhead, float skill = 1.f, uint32_t seed = 1);
+    // Whether the stretch of track at `z` is a blunder at this skill (deterministic; never at 1).
+    static bool IsBlunderRow(float z, float skill, uint32_t seed);
 
 private:
     void PressAt(glm::vec2 position);
@@ -43,4 +58,6 @@ private:
     bool releasePending_ = false;
     bool fingerDown_ = false;
     glm::vec2 finger_{0.f};
+    float driftPhase_ = 0.f;
+    uint32_t runs_ = 0;  // runs started: each retry of a stage draws its blunders anew
 };
