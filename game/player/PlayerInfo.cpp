@@ -309,9 +309,11 @@ void PlayerInfo::Update() {
 }
 
 void PlayerInfo::FixedUpdate() {
-    // A player with grades moves only while one is shown (after death the body stays where it
-    // fell); one without any (no roster: a bare test player) moves as its collider.
-    if (!animalStatuses.empty()) {
+    // A player with bodies moves only while one is shown (after death the body stays where it
+    // fell); one without any (no roster to take them from) moves as its collider.
+    const bool hasBodies = std::any_of(animalStatuses.begin(), animalStatuses.end(),
+                                       [](const AnimalStatus& s) { return static_cast<bool>(s.nowAnimalInfo); });
+    if (hasBodies) {
         const AnimalStatus* shown = nowAnimalStatus();
         if (!shown || !shown->nowAnimalInfo) return;
     }
