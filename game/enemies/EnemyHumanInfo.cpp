@@ -137,7 +137,9 @@ engine::Routine EnemyHumanInfo::AccessToPlayerThenAttack(vec3 targetPos, float d
 void EnemyHumanInfo::HumanAttackRoutineStart(bool b, float totalTime) {
     if (nowEnemyAttackRoutine.scheduler()) {
         engine::Log::Info("복구가 완료됨");
-        StopRoutine(nowEnemyAttackRoutine);  // the skin parent stays where the lunge left it
+        // Stopped through a copy: the handle itself stays set, so every later call logs again.
+        engine::RoutineHandle running = nowEnemyAttackRoutine;
+        StopRoutine(running);  // the skin parent stays where the lunge left it
     }
     if (b && gameObject()->activeInHierarchy()) nowEnemyAttackRoutine = StartRoutine(HumanAttackRoutine(totalTime));
 }

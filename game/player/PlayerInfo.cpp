@@ -202,6 +202,8 @@ void PlayerInfo::MakeScore(int targetScore, bool isInitialize) {
         return;
     }
 
+    // Every loss slows the animal, whether or not it has grades to switch.
+    if (!isInitialize && targetScore < before) SpeedReduceAndRestore(0.5f, 0.2f);
     AnimalStatus* status = GetProperAnimalStatus(targetScore);
     if (!status) return;  // no grades (a player without a roster): the score alone
     const AnimalTypeName type = status->animalTypeName;
@@ -230,7 +232,6 @@ void PlayerInfo::MakeScore(int targetScore, bool isInitialize) {
                 if (SphereInfo* s = f.Get(); s && s->ThisRenderer()) s->ThisRenderer()->SetMaterial(baker->sphereMatToUse);
         if (body) StartAnimalChangingRoutine(fakes, body);
     }
-    if (!isInitialize && targetScore < before) SpeedReduceAndRestore(0.5f, 0.2f);
 
     if (body) {
         const float perone = AnimalPeroneIn(*status, targetScore);
