@@ -3,6 +3,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/testing/World.h"
 #include "game/autoplay/AutoPlayer.h"
+#include "game/enemies/EnemyHumanInfo.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInfo.h"
 #include "game/track/ItemInfo.h"
@@ -74,6 +75,71 @@ TEST_F(AutoPlayerTest, AvoidsASubtractorAndKeepsItsLineWithNothingAhead) {
     EXPECT_FLOAT_EQ(Choose(), player->playerTargetX);
     Item(ItemTypeName::ScoreSubtractor, 0.f, 6.f);
     EXPECT_GT(std::abs(Choose()), 1.f);
+}
+
+TEST_F(AutoPlayerTest, OnceOneGateOfAPairIsPassedTheOtherIsOutOfPlay) {
+    // Level with the pair, just through the left gate: the right one must not pull it across.
+    GameObject* pair = world.scene().CreateGameObject("Gates");
+    pair->transform()->SetPosition({0.f, 0.f, 1.f});
+    auto gateAt = [&](float x, float coeff) {
+        GameObject* g = world.scene().CreateGameObject("Gate", pair);
+        g->transform()->SetLocalPosition({x, 0.f, 0.f});
+        g->AddComponent<engine::BoxCollider>()->size = {2.4f, 3.f, 0.6f};
+        auto* gate = g->AddComponent<MathGateInfo>();
+        gate->coeffNumber = coeff;
+        return gate;
+    };
+    MathGateInfo* left = gateAt(-2.f, 1.f);
+    gateAt(2.f, 9.f);
+    player->transform()->SetPosition({-2.f, 0.f, 0.f});
+    player->playerTargetX = -2.f;
+    EXPECT_GT(Choose(), 0.4f) << "before the pair, +9 is the better gate";
+    left->isDestroyed = true;
+    EXPECT_LT(Choose(), -1.f) << "through the left gate: the right one is spent";
+}
+
+TEST_F(AutoPlayerTest, KeepsOutOfTheLaneOfAChargingEnemy) {
+    // The enemy runs at the animal: they meet well before its z, so its lane is closed now.
+    GameObject* e = Thing("Enemy", 2.f, 14.f, 0.9f);
+    auto* enemy = e->AddComponent<EnemyHumanInfo>();
+    enemy->usePlayerDetecting = true;
+    enemy->enemySpeed = 10.f;
+    player->nowSpeed = 10.f;
+    Item(ItemTypeName::ScoreAdder, 2.f, 4.f);
+    Item(ItemTypeName::ScoreAdder, -2.f, 5.f);
+    EXPECT_LT(Choose(), 0.f);
+}
+
+TEST(AutoPlayerSkill, BlundersComeInProportionAndTheSameWayEveryTime) {
+    struct Case {
+        float skill;
+        float lo, hi;  // share of stretches that blunder
+    };
+    for (const Case& c : {Case{1.f, 0.f, 0.f}, Case{0.7f, 0.2f, 0.4f}, Case{0.3f, 0.6f, 0.8f}, Case{0.f, 1.f, 1.f}}) {
+        int blunders = 0, n = 0;
+        for (float z = -10.f; z < 1200.f; z += 6.f, ++n) {
+            const bool b = AutoPlayer::IsBlunderRow(z, c.skill, 7u);
+            EXPECT_EQ(b, AutoPlayer::IsBlunderRow(z, c.skill, 7u));
+            blunders += b ? 1 : 0;
+        }
+        const float share = static_cast<float>(blunders) / static_cast<float>(n);
+        EXPECT_GE(share, c.lo) << "skill " << c.skill;
+        EXPECT_LE(share, c.hi) << "skill " << c.skill;
+    }
+}
+
+TEST_F(AutoPlayerTest, ABlunderTakesTheWorseGate) {
+    Gate(MathGateTypeName::Multiply, 3.f, -2.f, 6.f);
+    Gate(MathGateTypeName::Divide, 2.f, 2.f, 6.f);
+    player->nowPlayerScore = 6;
+    EXPECT_LT(AutoPlayer::ChooseTargetX(*player, 9.f, 1.f, 3u), -0.5f);
+    // Find a seed whose stretch blunders at skill 0.5, and one that does not.
+    uint32_t blunder = 0, clean = 0;
+    for (uint32_t seed = 1; seed < 64 && (!blunder || !clean); ++seed)
+        (AutoPlayer::IsBlunderRow(0.f, 0.5f, seed) ? blunder : clean) = seed;
+    ASSERT_TRUE(blunder && clean);
+    EXPECT_GT(AutoPlayer::ChooseTargetX(*player, 9.f, 0.5f, blunder), 0.5f);
+    EXPECT_LT(AutoPlayer::ChooseTargetX(*player, 9.f, 0.5f, clean), -0.5f);
 }
 
 }  // namespace

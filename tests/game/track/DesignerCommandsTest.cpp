@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/testing/World.h"
+#include "game/enemies/EnemyHumanInfo.h"
+#include "game/track/BlockBottomInfo.h"
+#include "game/track/ItemInfo.h"
+#include "game/track/Spawner.h"
+#include "game/track/StageManagerBase.h"
+#include "game/track/TrackComponents.h"
+#include "game/util/LayerManager.h"
+#include "tests/support/game/Templates.h"
+
+using engine::GameObject;
+using engine::vec3;
+using engine::testing::World;
+
+namespace {
+
+// The stage manager as the track sees it: the spawn table and the floor's kit.
+struct TestStage : StageManagerBase {
+    ENGINE_COMPONENT(TestStage)
+public:
+    engine::Transform* NotImportantEnvs() const override { return nullptr; }
+    engine::Transform* NowPlayerTransform() const override { return nullptr; }
+};
+
+struct TrackCommandsTest : ::testing::Test {
+    World world;
+    TestStage* stage = nullptr;
+    LayerManager* layers = nullptr;
+
+    void SetUp() override {
+        RegisterTrackComponents();
+        layers = world.scene().CreateGameObject("LayerManager")->AddComponent<LayerManager>();
+        layers->blockBottomLayerMask = LayerMask::FromLayer(gametest::kBlockBottomLayer);
+        layers->collidedWithPlayerOnly = LayerMask::FromLayer(gametest::kPlayerOnlyLayer);
+        stage = world.scene().CreateGameObject("StageManager")->AddComponent<TestStage>();
+        stage->spawnTypes = {{SpawnTypeName::ScoreAdder, gametest::MakeTemplate("Adder", [](GameObject& r) {
+                                  r.AddComponent<ItemInfo>();
+                                  r.AddComponent<engine::BoxCollider>();
+                              })},
+                             {SpawnTypeName::EnemyHuman_NoRunning, gametest::MakeTemplate("Enemy", [](GameObject& r) {
+                                  r.AddComponent<EnemyHumanInfo>();
+                                  r.AddComponent<engine::BoxCollider>();
+                              })}};
+        stage->sideWallPrefab = gametest::MakeTemplate("SideWall", [](GameObject& r) {
+            GameObject* wall = r.scene().CreateGameObject("Wall", &r);
+            wall->AddComponent<engine::MeshFilter>()->mesh = engine::AssetRef<engine::Mesh>("Builtin/Cube");
+            wall->AddComponent<engine::MeshRenderer>();
+        });
+    }
+    Spawner* Marker(GameObject* parent, SpawnTypeName kind, vec3 at) {
+        GameObject* o = world.scene().CreateGameObject("marker", parent);
+        o->transform()->SetLocalPosition(at);
+        auto* s = o->AddComponent<Spawner>();
+        s->spawnTypeName = kind;
+        return s;
+    }
+};
+
+TEST_F(TrackCommandsTest, SpawnReplacesTheChildrenByTheKindsTemplateAndNamesTheMarker) {
+    Spawner* spawner = Marker(nullptr, SpawnTypeName::ScoreAdder, {1.f, 0.f, 4.f});
+    world.scene().CreateGameObject("old", spawner->gameObject());
+    ASSERT_TRUE(spawner->Spawn());
+    ASSERT_EQ(spawner->transform()->childCount(), 1);
+    GameObject* placed = spawner->inst_spawnPrefab.Get();
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->transform()->parent(), spawner->transform());
+    EXPECT_EQ(placed->transform()->localPosition(), vec3(0.f));
+    EXPECT_NE(placed->GetComponent<ItemInfo>(), nullptr);
+    EXPECT_EQ(spawner->gameObject()->name(), "spawner_ScoreAdder");
+}
+
+TEST_F(TrackCommandsTest, AKindWithoutATemplateIsNamedAndTheMarkerKept) {
+    for (SpawnTypeName kind : {SpawnTypeName::Obstacle_Cone, static_cast<SpawnTypeName>(42)}) {
+        Spawner* spawner = Marker(nullptr, kind, vec3{0.f});
+        GameObject* kept = world.scene().CreateGameObject("kept", spawner->gameObject());
+        EXPECT_FALSE(spawner->Spawn());
+        EXPECT_EQ(spawner->transform()->childCount(), 1);
+        EXPECT_EQ(kept->transform()->parent(), spawner->transform());
+        EXPECT_EQ(spawner->gameObject()->name(), "marker");
+    }
+    EXPECT_TRUE(world.logs().Contains("spawn type Obstacle_Cone has no entry in StageManager.spawnTypes", engine::LogLevel::Error));
+    EXPECT_TRUE(world.logs().Contains("spawn type SpawnTypeName 42", engine::LogLevel::Error));
+}
+
+TEST_F(TrackCommandsTest, AllSpawnersSpawnLeavesTheHandPlacedGatesAlone) {
+    GameObject* blockObject = world.scene().CreateGameObject("Block");
+    auto* block = blockObject->AddComponent<BlockBottomInfo>();
+    Marker(blockObject, SpawnTypeName::ScoreAdder, {0.f, 0.f, 6.f});
+    Spawner* gates = Marker(blockObject, SpawnTypeName::MathGate, {0.f, 0.f, 3.f});
+    GameObject* handPlaced = world.scene().CreateGameObject("Gates", gates->gameObject());
+    Marker(blockObject, SpawnTypeName::EnemyHuman_NoRunning, {2.f, 0.f, 1.f});
+    EXPECT_EQ(block->AllSpawnersSpawn(), 0);
+    EXPECT_EQ(handPlaced->transform()->parent(), gates->transform());
+    EXPECT_EQ(gates->gameObject()->name(), "marker");
+    int spawned = 0;
+    for (Spawner* s : block->SortedSpawners()) spawned += s->inst_spawnPrefab ? 1 : 0;
+    EXPECT_EQ(spawned, 2);
+}
+
+TEST_F(TrackCommandsTest, BakeBottomBuildsTheFloorAndItsWallsAndReplacesAnOldOne) {
+    GameObject* blockObject = world.scene().CreateGameObject("Block");
+    blockObject->transform()->SetPosition({3.f, 1.f, 50.f});
+    auto* block = blockObject->AddComponent<BlockBottomInfo>();
+    block->blockScaleZ = 12;
+    ASSERT_TRUE(block->BakeBottom());
+    ASSERT_TRUE(block->BakeBottom());  // a second bake replaces the first
+    EXPECT_EQ(blockObject->transform()->position(), vec3(0.f)) << "moved to the origin";
+    ASSERT_NE(block->bottom.Get(), nullptr);
+    EXPECT_EQ(blockObject->transform()->childCount(), 2) << "one floor and one walls holder";
+    engine::Transform* floor = block->bottom->transform();
+    EXPECT_EQ(floor->gameObject()->name(), "bottom");
+    EXPECT_NEAR(floor->localScale().x, 7.2f, 1e-5f);
+    EXPECT_EQ(floor->localPosition(), vec3(0.f, -1.f, 6.f)) << "top at the block, reaching forward";
+    EXPECT_NE(floor->gameObject()->GetComponent<engine::BoxCollider>(), nullptr);
+    EXPECT_EQ(floor->gameObject()->layer(), gametest::kBlockBottomLayer);
+    EXPECT_NEAR(block->MeshLength(), 12.f, 1e-4f);
+
+    engine::Transform* walls = block->sideWallsParent.Get();
+    ASSERT_NE(walls, nullptr);
+    ASSERT_EQ(walls->childCount(), 2);
+    EXPECT_NEAR(walls->children()[0]->localPosition().x, -3.6f - 0.24f, 1e-4f);
+    EXPECT_NEAR(walls->children()[1]->localPosition().x, 3.6f + 0.24f, 1e-4f);
+    EXPECT_EQ(walls->children()[1]->localScale(), vec3(2.f, 2.f, 12.f));
+    EXPECT_FALSE(walls->children()[0]->gameObject()->GetComponentInChildren<engine::BoxCollider>(true)->isTrigger());
+}
+
+TEST_F(TrackCommandsTest, BakeBottomWithoutAStageManagerLeavesTheBlockAsItWas) {
+    world.scene().Destroy(stage->gameObject());
+    world.Step();
+    GameObject* blockObject = world.scene().CreateGameObject("Block");
+    auto* block = blockObject->AddComponent<BlockBottomInfo>();
+    std::string why;
+    // The game scene document holds a StageManager; a test world without content has none.
+    engine::Resources::SetContentRoot(world.dataDirectory());
+    EXPECT_FALSE(block->BakeBottom(&why));
+    EXPECT_NE(why.find("no StageManager"), std::string::npos);
+    EXPECT_EQ(blockObject->transform()->childCount(), 0);
+}
+
+TEST_F(TrackCommandsTest, ArrangeBottomPutsTheTopAtTheBlockAndTheFloorAhead) {
+    GameObject* o = world.scene().CreateGameObject("floor");
+    o->transform()->SetLocalScale({7.2f, 3.f, 20.f});
+    BlockBottomInfo::ArrangeBottom(o);
+    EXPECT_EQ(o->transform()->localPosition(), vec3(0.f, -1.5f, 10.f));
+}
+
+TEST_F(TrackCommandsTest, InitializingSpawnersNamesBadMarkersAndPreparesEnemies) {
+    Spawner* unknown = Marker(nullptr, static_cast<SpawnTypeName>(42), vec3{0.f});
+    Spawner* empty = Marker(nullptr, SpawnTypeName::ScoreAdder, vec3{0.f});
+    Spawner* enemy = Marker(nullptr, SpawnTypeName::EnemyHuman_NoRunning, vec3{0.f});
+    ASSERT_TRUE(enemy->Spawn());
+    unknown->InitializeNowSpawnPrefab();
+    empty->InitializeNowSpawnPrefab();
+    enemy->InitializeNowSpawnPrefab();
+    EXPECT_TRUE(world.logs().Contains("unknown kind (SpawnTypeName 42)", engine::LogLevel::Error));
+    EXPECT_TRUE(world.logs().Contains("inst_spawnPrefab is not set", engine::LogLevel::Error));
+    GameObject* placed = enemy->inst_spawnPrefab.Get();
+    EXPECT_EQ(placed->layer(), gametest::kPlayerOnlyLayer);
+    EXPECT_TRUE(placed->GetComponent<engine::BoxCollider>()->isTrigger());
+}
+
+}  // namespace
