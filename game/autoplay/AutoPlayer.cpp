@@ -177,7 +177,13 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead, float
     }
     for (MathGateInfo* gate : scene.FindObjectsOfType<MathGateInfo>()) {
         vec3 at = gate->transform()->position();
-        if (gate->isDestroyed || GroupIsSpent(*gate) || !ahead(at.z)) continue;
+        if (gate->isDestroyed) continue;
+        if (GroupIsSpent(*gate)) {
+            // The other gate of a passed pair is a wall: taking both gates is never play.
+            if (hazardAhead(at.z)) things.push_back({at.x, at.z, HalfWidthOf(gate->gameObject(), 1.5f), -3.f});
+            continue;
+        }
+        if (!ahead(at.z)) continue;
         float gain = static_cast<float>(gate->RecalculatedScore(player.nowPlayerScore) - player.nowPlayerScore);
         things.push_back({at.x, at.z, HalfWidthOf(gate->gameObject(), 1.5f), gain, true});
     }
