@@ -225,6 +225,8 @@ void PlayerInfo::MakeScore(int targetScore, bool isInitialize) {
         }
     } else {
         engine::Log::Info(AnimalTypeNameText(type), "로 변경");
+        if (ParticleManager* fx = ParticleManager::Instance())
+            fx->Play(ParticleTypeName::WhenAnimalChange, transform(), transform()->position() + vec3{0.f, 0.f, 2.f}, vec3{1.f});
         std::vector<engine::Ref<SphereInfo>> fakes;
         if (shownBaker) fakes = shownBaker->FakeCastAway(20, 0.3f);
         if (baker)

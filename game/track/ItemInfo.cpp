@@ -2,6 +2,7 @@
 
 #include "engine/content/Archive.h"
 #include "engine/core/GameObject.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Collider.h"
 #include "game/util/LayerManager.h"
 #include "game/util/StaticMethod.h"
@@ -11,6 +12,12 @@ void ItemInfo::InitializeItemInfo() {
     if (LayerManager* layers = LayerManager::Instance())
         gameObject()->SetLayer(StaticMethod::ToLayer(layers->collidedWithPlayerOnly));
     if (auto* collider = GetComponent<engine::Collider>()) collider->SetIsTrigger(true);
+    if (engine::ParticleSystem* usual = particle_usual.Get()) usual->Play();
+    if (engine::ParticleSystem* taken = particle_destroy.Get()) taken->Stop();
+}
+
+void ItemInfo::Start() {
+    if (engine::ParticleSystem* usual = particle_usual.Get()) usual->gameObject()->SetActive(false);
 }
 
 void ItemInfo::WhenCollidedWithPlayer() {
@@ -19,6 +26,8 @@ void ItemInfo::WhenCollidedWithPlayer() {
     if (auto* collider = GetComponent<engine::Collider>()) collider->SetEnabled(false);
     if (skinInvisibleAfterColliding)
         if (engine::GameObject* skin = skinMesh.Get()) StaticMethod::CustomSetActive(skin, false);
+    if (engine::ParticleSystem* usual = particle_usual.Get()) usual->Stop();
+    if (engine::ParticleSystem* taken = particle_destroy.Get()) taken->Play();
 }
 
 void ItemInfo::Visit(engine::Archive& a) {
@@ -26,4 +35,6 @@ void ItemInfo::Visit(engine::Archive& a) {
     a.Enum("thisItemTypeName", thisItemTypeName);
     a.Field("skinMesh", skinMesh);
     a.Field("skinInvisibleAfterColliding", skinInvisibleAfterColliding);
+    a.Field("particle_usual", particle_usual);
+    a.Field("particle_destroy", particle_destroy);
 }
