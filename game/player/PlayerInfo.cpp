@@ -378,6 +378,8 @@ engine::Bounds PlayerInfo::ShownBodyBounds() const {
 
 // ---- track objects -----------------------------------------------------------------------------------
 
+// The contacts of the run, in the game's order. Each branch is also where its sound belongs (the
+// pick-up, the hit, the gate) once the game has an audio mixer; none exists yet.
 void PlayerInfo::OnTriggerEnter(engine::Collider& other) {
     SceneFlow* gm = gameManager.Get();
     if (!gm || !gm->SceneEquals(SceneName::InGame)) return;

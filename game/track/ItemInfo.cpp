@@ -7,11 +7,13 @@
 #include "game/util/LayerManager.h"
 #include "game/util/StaticMethod.h"
 
+engine::Collider* ItemInfo::ThisCol() const { return GetComponent<engine::Collider>(); }
+
 void ItemInfo::InitializeItemInfo() {
     if (engine::GameObject* skin = skinMesh.Get()) StaticMethod::CustomSetActive(skin, true);
     if (LayerManager* layers = LayerManager::Instance())
         gameObject()->SetLayer(StaticMethod::ToLayer(layers->collidedWithPlayerOnly));
-    if (auto* collider = GetComponent<engine::Collider>()) collider->SetIsTrigger(true);
+    if (engine::Collider* collider = ThisCol()) collider->SetIsTrigger(true);
     if (engine::ParticleSystem* usual = particle_usual.Get()) usual->Play();
     if (engine::ParticleSystem* taken = particle_destroy.Get()) taken->Stop();
 }
@@ -23,7 +25,7 @@ void ItemInfo::Start() {
 void ItemInfo::WhenCollidedWithPlayer() {
     if (isDestroyed) return;
     isDestroyed = true;
-    if (auto* collider = GetComponent<engine::Collider>()) collider->SetEnabled(false);
+    if (engine::Collider* collider = ThisCol()) collider->SetEnabled(false);
     if (skinInvisibleAfterColliding)
         if (engine::GameObject* skin = skinMesh.Get()) StaticMethod::CustomSetActive(skin, false);
     if (engine::ParticleSystem* usual = particle_usual.Get()) usual->Stop();

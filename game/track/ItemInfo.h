@@ -9,6 +9,7 @@
 #include "game/track/ItemTypeName.h"
 
 namespace engine {
+class Collider;
 class GameObject;
 class ParticleSystem;
 }  // namespace engine
@@ -22,6 +23,9 @@ public:
     bool skinInvisibleAfterColliding = true;
     engine::Ref<engine::ParticleSystem> particle_usual;
     engine::Ref<engine::ParticleSystem> particle_destroy;
+
+    // The item's own collider.
+    engine::Collider* ThisCol() const;
 
     // Shows the model, puts the item on the player-only layer and makes its collider a trigger.
     void InitializeItemInfo();
