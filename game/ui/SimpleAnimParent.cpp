@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/content/Archive.h"
+#include "engine/content/DesignerCommands.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Image.h"
@@ -35,6 +36,19 @@ void SimpleAnimParent::SetStartStatusRecursively(engine::Transform* parent) {
     Walk(parent, excludeSimpleAnims, [](SimpleAnim& anim) { anim.SetStartStatus(); });
 }
 
+void SimpleAnimParent::BakeRecursively(engine::Transform* parent) {
+    Walk(parent, excludeSimpleAnims, [](SimpleAnim& anim) { anim.SetEndStatusAndBake(); });
+}
+
 void SimpleAnimParent::SetAnimAllChildren(bool b) { SetAnimRecursively(transform(), b); }
+void SimpleAnimParent::SetStartStatusAllChildren() { SetStartStatusRecursively(transform()); }
+void SimpleAnimParent::BakeAllChildren() { BakeRecursively(transform()); }
 
 void SimpleAnimParent::Visit(engine::Archive& a) { a.Field("excludeSimpleAnims", excludeSimpleAnims); }
+
+ENGINE_REGISTER_COMMAND_FOR_COMPONENT(SimpleAnimParent, "BakeAllChildren",
+                                      "Bakes both poses of every SimpleAnim of the panel",
+                                      [](SimpleAnimParent& panel, engine::CommandContext&) {
+                                          panel.BakeAllChildren();
+                                          return true;
+                                      });

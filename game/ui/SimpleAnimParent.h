@@ -28,7 +28,11 @@ public:
 
     void SetAnimRecursively(engine::Transform* parent, bool b);
     void SetStartStatusRecursively(engine::Transform* parent);
+    void BakeRecursively(engine::Transform* parent);
+    // The same walks from this panel's own object (designer commands).
     void SetAnimAllChildren(bool b);
+    void SetStartStatusAllChildren();
+    void BakeAllChildren();
 
     void Awake() override;
     void Visit(engine::Archive& a) override;

@@ -18,15 +18,25 @@ using CustomSetActiveTest = gametest::ShowHideTest;
 
 TEST_F(CustomSetActiveTest, ASimpleAnimShowsAndHidesWhileActive) {
     GameObject* label = Make("Label");
-    label->transform()->SetLocalScale({2.f, 2.f, 1.f});
+    label->SetActive(false);
     auto* anim = label->AddComponent<SimpleAnim>();
+    AnimCurvPlan on, off;
+    on.animCurv_situationEnum = AnimCurv_SituationEnum::On;
+    off.animCurv_situationEnum = AnimCurv_SituationEnum::Off;
+    on.animCurvInfos.push_back({AnimCurv_ControlThingEnum::LocalScale, engine::AnimationCurve::Linear(0.f, 0.f, 1.f, 2.f)});
+    off.animCurvInfos.push_back({AnimCurv_ControlThingEnum::LocalScale, engine::AnimationCurve::Linear(0.f, 2.f, 1.f, 0.f)});
+    anim->animCurvPlans = {on, off};
+    label->SetActive(true);
     EXPECT_FALSE(anim->isOn) << "starts hidden";
+    EXPECT_EQ(label->transform()->localScale().x, 0.f);
 
     StaticMethod::CustomSetActive(label, true);
     EXPECT_TRUE(anim->isOn);
-    EXPECT_EQ(label->transform()->localScale(), engine::vec3(2.f, 2.f, 1.f)) << "shown at its authored scale";
+    world.RunFor(0.5f);
+    EXPECT_EQ(label->transform()->localScale(), engine::vec3(2.f, 2.f, 1.f)) << "shown at the end of its On curve";
     StaticMethod::CustomSetActive(label, false);
     EXPECT_FALSE(anim->isOn);
+    world.RunFor(0.5f);
     EXPECT_TRUE(label->activeSelf());
     EXPECT_EQ(label->transform()->localScale().x, 0.f);
 }
