@@ -94,13 +94,24 @@ void Engine::AdvanceTime(float dt) {
 
 void Engine::Tick(float dt) {
     MakeCurrent(this);
-    AdvanceTime(dt);
 
     events_.clear();
     platform_->PollEvents(events_);
     events_.insert(events_.end(), queuedEvents_.begin(), queuedEvents_.end());
     queuedEvents_.clear();
     input_.BeginFrame(events_);
+    if (input_.paused != wasPaused_) {
+        wasPaused_ = input_.paused;
+        ForEachSystem([paused = wasPaused_](EngineSystem& s) { s.OnPause(paused); });
+        // What the frame wrote so far must not wait for a focus that may never come back.
+        if (wasPaused_) store_->Save();
+    }
+    if (input_.paused) {
+        // Frozen where it was: no clock moves (so no routine wakes), no pass runs.
+        time_.realtimeSinceStartup = platform_->RealTime();
+        return;
+    }
+    AdvanceTime(dt);
     ForEachSystem([](EngineSystem& s) { s.BeginFrame(); });
 
     scene_->BeginFrame();

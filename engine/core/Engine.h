@@ -1,8 +1,10 @@
 // Engine: owns the scene, the clocks, input, the random generator, the routines and the store,
 // and runs one frame per Tick(dt):
 //
-//   1. Time       delta = min(dt, maximumDeltaTime) * timeScale; clocks and frameCount advance
-//   2. Input      platform events since the last tick become this frame's pointer and keys
+//   1. Input      platform events since the last tick become this frame's pointer and keys;
+//                 while the app is paused (focus lost, window hidden: the platform's Pause
+//                 event, until its Resume) the tick ends here and nothing below moves
+//   2. Time       delta = min(dt, maximumDeltaTime) * timeScale; clocks and frameCount advance
 //   3. Start      Start on components created before this frame began, in creation order
 //   4. Physics    while the accumulator holds a fixed step (at most maxStepsPerFrame):
 //                 FixedUpdate, systems' FixedStep (physics), routines waiting for a step
@@ -46,6 +48,8 @@ public:
     virtual void LateUpdate() {}
     virtual void Render() {}
     virtual void EndFrame() {}
+    // The app lost (true) or regained focus: the frame passes stop until it comes back.
+    virtual void OnPause(bool /*paused*/) {}
 };
 
 struct EngineOptions {
@@ -100,6 +104,9 @@ public:
     // Asks the app to end after this frame.
     void Quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_ || input_.quitRequested; }
+    // Paused by the platform's Pause event (focus lost, minimised, hidden tab) until its Resume:
+    // ticks then move no clock, run no pass and draw nothing, and systems hear OnPause, so the
+    // game and its sound resume exactly where they were.
     bool paused() const { return input_.paused; }
 
 private:
@@ -125,6 +132,7 @@ private:
     double accumulator_ = 0;
     int targetFrameRate_ = -1;
     bool quitRequested_ = false;
+    bool wasPaused_ = false;
 };
 
 }  // namespace engine

@@ -196,8 +196,10 @@ int AppRunner::RunWindow(const Setup& setup) {
         if (options_.frames >= 0 && frames >= options_.frames) break;
         desktop.Pump([&](const SDL_Event& e) { return inspector.ProcessEvent(e); });
         if (desktop.paused()) {
-            // Minimised or in the background: no ticks, no drawing, and no catch-up later.
-            if (!wasPaused) engine->store().Save();
+            // Minimised or in the background: no ticks, no drawing, and no catch-up later. One
+            // tick hands the engine the Pause event (it saves the store and freezes the sound,
+            // which plays on a thread of its own) and returns before any pass runs.
+            if (!wasPaused) engine->Tick(0.f);
             wasPaused = true;
             SDL_WaitEventTimeout(nullptr, 100);
             continue;

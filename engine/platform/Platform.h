@@ -13,6 +13,11 @@
 namespace engine {
 
 // One raw input event, in screen pixels with the origin at the bottom-left.
+//
+// Pause and Resume are the focus / visibility events every platform raises: Pause when the app
+// stops being seen or used (window minimised or hidden, focus lost, browser tab hidden, phone
+// app sent to the background), Resume when it comes back. The engine freezes between them
+// (Engine::paused(): no clock moves, sound stops, the store is saved) and goes on where it was.
 struct InputEvent {
     enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Quit, Pause, Resume };
     Kind kind;
@@ -31,6 +36,9 @@ public:
     // Where saved data lives (the store's database file goes there).
     virtual std::string DataDirectory() const = 0;
     virtual bool headless() const = 0;
+    // A short buzz of the device, where it has a motor (a phone, a browser on one). False when
+    // it has none: the game then shows its desktop stand-in (a screen pulse) instead.
+    virtual bool Vibrate(int /*milliseconds*/) { return false; }
 };
 
 // The platform without a window: time moves only when the owner says so.
