@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "game/ads/AdManager.h"
 #include "game/progress/DataController.h"
+#include "game/util/ShowHideAnimation.h"
 #include "game/util/StaticMethod.h"
 
 using engine::Routine;
@@ -31,8 +32,17 @@ void AfterRewardScreen::ShowButton(const engine::Ref<engine::Button>& button, bo
     if (engine::Button* b = button.Get()) StaticMethod::CustomSetActive(b->gameObject(), show);
 }
 
+void AfterRewardScreen::ShowScreen(bool show) {
+    // Only by its animation: CustomSetActive would switch off an object without one, and that
+    // would end this routine before the screen destroys itself.
+    if (GetComponent<ShowHideAnimation>()) StaticMethod::CustomSetActive(gameObject(), show);
+}
+
 Routine AfterRewardScreen::StartRewardScreenRoutine() {
     recentBtnTypeName = BtnTypeName::None;
+    // The screen's backdrop, title and gauge come in (its SimpleAnimParent leaves the buttons to
+    // ShowButton).
+    ShowScreen(true);
     ShowButton(continueBtn, false);
     ShowButton(unlockBtn, false);
     ShowButton(noThanksBtn, false);
@@ -74,6 +84,7 @@ Routine AfterRewardScreen::StartRewardScreenRoutine() {
         ShowButton(continueBtn, false);
     }
     recentBtnTypeName = BtnTypeName::None;
+    ShowScreen(false);
     co_await engine::WaitForSeconds(1.f);
     scene().Destroy(gameObject());
 }

@@ -50,6 +50,7 @@ public:
 
 private:
     void ShowButton(const engine::Ref<engine::Button>& button, bool show);
+    void ShowScreen(bool show);
 };
 
 template <>
