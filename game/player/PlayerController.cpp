@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "game/body/SphereInfo.h"
 #include "game/player/AnimalInfo.h"
+#include "game/player/PlayerHud.h"
 #include "game/player/PlayerInfo.h"
 #include "game/stage/StageManager.h"
 #include "game/stage/UAManager.h"
@@ -176,6 +177,7 @@ void PlayerController::ConsistPlayer() {
     nowPlayerInfo = player;
     player->transform()->SetPosition(spawnPos);
     player->InitializePlayerInfo(ChooseAnimalTypes());
+    if (PlayerHud* hud = PlayerHud::Instance()) hud->OnPlayerConsisted();
 }
 
 engine::Transform* PlayerController::NowPlayerTransform() const {

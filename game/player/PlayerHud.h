@@ -19,4 +19,6 @@ public:
     virtual void RefreshScoreText(int playerScore) = 0;
     // Shows the saved diamond total.
     virtual void RefreshMainDiamondText() = 0;
+    // A new player object was built: the track progress follows it from now on.
+    virtual void OnPlayerConsisted() {}
 };

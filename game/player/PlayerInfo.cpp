@@ -24,6 +24,7 @@
 #include "game/player/AnimalInfo.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerHud.h"
+#include "game/player/PlayerScoreDisplay.h"
 #include "game/progress/DataController.h"
 #include "game/stage/StageManager.h"
 #include "game/track/BlockBottomInfo.h"
@@ -122,6 +123,7 @@ void PlayerInfo::InitializePlayerInfo(const std::array<AnimalTypeName, kAnimalGr
     playerTargetX = transform()->position().x;
     previousPlayerPosX = playerTargetX;
     MakePlayerStatus(PlayerStatusName::Idle);
+    if (auto* display = gameObject()->GetComponentInChildren<PlayerScoreDisplay>()) display->InitializeScoreDisplayer();
     MakeScore(0, true);
     if (LayerManager* layers = layerManager.Get()) gameObject()->SetLayer(StaticMethod::ToLayer(layers->playerLayerMask));
 }
@@ -194,6 +196,7 @@ void PlayerInfo::MakeScore(int targetScore, bool isInitialize) {
 
     nowPlayerScore = targetScore;
     if (PlayerHud* hud = PlayerHud::Instance()) hud->RefreshScoreText(targetScore);
+    if (auto* display = gameObject()->GetComponentInChildren<PlayerScoreDisplay>()) display->SetScoreText(targetScore);
 
     if (targetScore < 0) {
         if (shownBaker) shownBaker->FakeCastAway(45, 0.3f);

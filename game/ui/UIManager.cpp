@@ -15,6 +15,8 @@
 #include "game/progress/DataController.h"
 #include "game/stage/StageManager.h"
 #include "game/ui/AfterRewardScreen.h"
+#include "game/ui/RunningProgressBar.h"
+#include "game/ui/TapProgressBar.h"
 #include "game/util/SceneFlow.h"
 #include "game/util/StaticMethod.h"
 
@@ -72,6 +74,10 @@ void UIManager::RefreshScoreText(int playerScore) { Show(playerScoreText, std::t
 void UIManager::RefreshMainDiamondText() {
     DataController* data = dataController.Get() ? dataController.Get() : DataController::Instance();
     if (data) Show(mainDiamondText, std::to_string(data->Diamond_Local()));
+}
+
+void UIManager::OnPlayerConsisted() {
+    if (RunningProgressBar* bar = runningProgressBar.Get()) bar->InitializeProgressBarInfo();
 }
 
 void UIManager::RefreshClearSceneDiamondText(const std::string& str) { Show(clearDiamondText, str); }
@@ -143,6 +149,8 @@ void UIManager::Visit(engine::Archive& a) {
     a.Field("mainDiamondText", mainDiamondText);
     a.Field("clearDiamondText", clearDiamondText);
     a.Field("stageText", stageText);
+    a.Field("runningProgressBar", runningProgressBar);
+    a.Field("tapProgressBar", tapProgressBar);
     a.Field("afterRewardScreenPrefab", afterRewardScreenPrefab);
     a.Field("nowAfterRewardScreen", nowAfterRewardScreen);
     a.Field("allBtnAvailable", allBtnAvailable);

@@ -25,6 +25,8 @@ class Text;
 }  // namespace engine
 class AfterRewardScreen;
 class DataController;
+class RunningProgressBar;
+class TapProgressBar;
 class SceneFlow;
 class StageManager;
 
@@ -43,6 +45,8 @@ public:
     engine::Ref<engine::Text> mainDiamondText;
     engine::Ref<engine::Text> clearDiamondText;
     engine::Ref<engine::Text> stageText;
+    engine::Ref<RunningProgressBar> runningProgressBar;
+    engine::Ref<TapProgressBar> tapProgressBar;
     engine::PrefabRef<AfterRewardScreen> afterRewardScreenPrefab;
     engine::Ref<AfterRewardScreen> nowAfterRewardScreen;
     bool allBtnAvailable = false;
@@ -55,6 +59,8 @@ public:
 
     void RefreshScoreText(int playerScore) override;
     void RefreshMainDiamondText() override;
+    // Starts the track progress bar's routine for the new player.
+    void OnPlayerConsisted() override;
     void RefreshClearSceneDiamondText(const std::string& str);
     void RefreshAllUI();
 

@@ -3,8 +3,12 @@
 #include "engine/content/ComponentRegistry.h"
 #include "game/ads/AdsComponents.h"
 #include "game/ui/AfterRewardScreen.h"
+#include "game/ui/RunningProgressBar.h"
+#include "game/ui/ScoreDisplayer.h"
+#include "game/ui/ScoreTextMaker.h"
 #include "game/ui/SimpleAnim.h"
 #include "game/ui/SimpleAnimParent.h"
+#include "game/ui/TapProgressBar.h"
 #include "game/ui/UIManager.h"
 
 void RegisterUiComponents() {
@@ -14,6 +18,10 @@ void RegisterUiComponents() {
     r.Register<AfterRewardScreen>();
     r.Register<SimpleAnim>();
     r.Register<SimpleAnimParent>();
+    r.Register<ScoreDisplayer>();
+    r.Register<RunningProgressBar>();
+    r.Register<TapProgressBar>();
+    r.Register<ScoreTextMaker>();
 }
 
 namespace {
