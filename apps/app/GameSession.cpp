@@ -53,12 +53,16 @@ const char* GameArgumentsUsage() {
 bool GameSession::Start(engine::Engine& engine, const GameOptions& options, LineSink stageLines) {
     RegisterAutoplayComponents();  // and every room below
     engine::Resources::Attach(engine);
-    if (!engine::SceneManager::LoadScene(options.sceneName)) {
-        engine::Log::Error("stampede: the game scene \"", options.sceneName, "\" could not be loaded");
+    // The boot scene's LoadingScene loads the game scene in the background behind its bar.
+    const std::string& first = options.bootScene.empty() ? options.sceneName : options.bootScene;
+    if (!engine::SceneManager::LoadScene(first)) {
+        engine::Log::Error("stampede: the scene \"", first, "\" could not be loaded");
         return false;
     }
-    // Made after the load, which replaces every object of the running scene.
+    // Made after the load, which replaces every object of the running scene; kept when the
+    // game scene replaces the boot scene.
     engine::GameObject* session = engine.scene().CreateGameObject("GameSession");
+    session->SetDontDestroyOnLoad(true);
     auto* report = session->AddComponent<StageReport>();
     report->stopAfterStages = options.stages;
     report->stageTimeLimit = options.stages > 0 ? options.stageTimeLimit : 0.f;

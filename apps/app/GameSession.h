@@ -1,6 +1,6 @@
-// GameSession: how a program runs the game: registers the game's components, loads the game
-// scene "SampleScene" into the engine's running scene, and adds the stage report (one line per
-// finished stage) and, when asked, the built-in player.
+// GameSession: how a program runs the game: registers the game's components, loads the boot
+// scene "Loading" (whose LoadingScene brings in the game scene "SampleScene" behind a bar), and
+// adds the stage report (one line per finished stage) and, when asked, the built-in player.
 //
 //   GameOptions options;
 //   if (!ParseGameArguments(args, options, rest, error)) ...
@@ -28,6 +28,8 @@ struct GameOptions {
     // Game seconds without a finished stage after which a run with a stage limit is stuck.
     float stageTimeLimit = 600.f;
     std::string sceneName = "SampleScene";
+    // Shown first; its LoadingScene loads the game scene. Empty: the game scene at once.
+    std::string bootScene = "Loading";
 };
 
 // Takes the game's own arguments out of `args`; the others go to `rest` in order. False with a

@@ -3,6 +3,8 @@
 #include "engine/content/ComponentRegistry.h"
 #include "game/flow/CameraPlan.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/LoadingScene.h"
+#include "game/flow/ResolutionManager.h"
 #include "game/flow/ScenePlan.h"
 #include "game/flow/StageReport.h"
 #include "game/ui/UiComponents.h"
@@ -14,6 +16,8 @@ void RegisterFlowComponents() {
     r.Register<ScenePlan>();
     r.Register<CameraPlan>();
     r.Register<StageReport>();
+    r.Register<LoadingScene>();
+    r.Register<ResolutionManager>();
 }
 
 namespace {
