@@ -100,18 +100,22 @@ void Engine::Tick(float dt) {
     events_.insert(events_.end(), queuedEvents_.begin(), queuedEvents_.end());
     queuedEvents_.clear();
     input_.BeginFrame(events_);
+    bool pausedNow = false;
     if (input_.paused != wasPaused_) {
         wasPaused_ = input_.paused;
+        pausedNow = wasPaused_;
         ForEachSystem([paused = wasPaused_](EngineSystem& s) { s.OnPause(paused); });
         // What the frame wrote so far must not wait for a focus that may never come back.
         if (wasPaused_) store_->Save();
     }
-    if (input_.paused) {
+    if (input_.paused && !pausedNow) {
         // Frozen where it was: no clock moves (so no routine wakes), no pass runs.
         time_.realtimeSinceStartup = platform_->RealTime();
         return;
     }
-    AdvanceTime(dt);
+    // The frame the pause arrives in still runs, without time, so components see paused()
+    // (and tell their SDKs) before everything stops.
+    AdvanceTime(pausedNow ? 0.f : dt);
     ForEachSystem([](EngineSystem& s) { s.BeginFrame(); });
 
     scene_->BeginFrame();

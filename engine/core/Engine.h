@@ -3,7 +3,8 @@
 //
 //   1. Input      platform events since the last tick become this frame's pointer and keys;
 //                 while the app is paused (focus lost, window hidden: the platform's Pause
-//                 event, until its Resume) the tick ends here and nothing below moves
+//                 event, until its Resume) the tick ends here and nothing below moves; the
+//                 frame the Pause arrives in still runs, with no time, so components see it
 //   2. Time       delta = min(dt, maximumDeltaTime) * timeScale; clocks and frameCount advance
 //   3. Start      Start on components created before this frame began, in creation order
 //   4. Physics    while the accumulator holds a fixed step (at most maxStepsPerFrame):

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
+#include "engine/platform/sdl/SdlAudioDevice.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/desktop/FramePacer.h"
 #include "engine/platform/sdl/GlWindow.h"
@@ -181,6 +183,8 @@ int AppRunner::RunWindow(const Setup& setup) {
     auto platform = std::make_unique<SdlPlatform>(window, options_.dataDir);
     SdlPlatform& desktop = *platform;
     std::unique_ptr<Engine> engine = MakeEngine(std::move(platform));
+    // Sound through SDL2 in the window; headless and screenshot runs keep the silent mixer.
+    AudioMixer::Get(*engine).SetDevice(std::make_unique<SdlAudioDevice>());
     auto backend = std::make_unique<GlBackend>();
     if (backend->failed()) return 1;
     RenderSystem& renderer = engine->AddSystem<RenderSystem>(std::move(backend));

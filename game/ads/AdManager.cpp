@@ -8,6 +8,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInfo.h"
 #include "game/progress/DataController.h"
+#include "game/util/SoundManager.h"
 #include "game/util/SceneFlow.h"
 #include "game/util/WholeNumber.h"
 #include "publisher/bridge/NativeValue.h"
@@ -170,6 +171,7 @@ void AdManager::OnVideoSuccess() {
         return;
     }
     target->SetOwned(true);
+    SoundManager::OnReward();
 }
 
 // ---- the facade --------------------------------------------------------------------------------------

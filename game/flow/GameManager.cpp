@@ -17,6 +17,7 @@
 #include "engine/graphics/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UISystem.h"
 #include "game/ads/AdManager.h"
 #include "game/finale/ScoreMultiplierInfo.h"
 #include "game/flow/CameraPlan.h"
@@ -29,6 +30,8 @@
 #include "game/ui/AfterRewardScreen.h"
 #include "game/ui/UIManager.h"
 #include "game/util/StaticMethod.h"
+#include "game/util/SoundManager.h"
+#include "game/util/VibrationManager.h"
 #include "publisher/facade/Zephkit.h"
 
 using engine::GameObject;
@@ -45,6 +48,9 @@ void GameManager::Awake() {
 }
 
 void GameManager::Start() {
+    // Where the device cannot buzz, its buzz is a short shake of the screen.
+    if (auto* vibration = scene().FindObjectOfType<VibrationManager>())
+        vibrationPulse_ = vibration->OnPulse.Subscribe(this, &GameManager::CameraShake);
     RegisterScenePlans();
     RegisterAllSceneObjects();
     if (AdManager* ads = AdManager::Instance()) ads->InitializeAdManager();
@@ -191,6 +197,7 @@ Routine GameManager::MakeSceneRoutine(Ref<ScenePlan> planRef) {
             break;
         }
         case SceneName::LevelClear: {
+            SoundManager::OnConfetti();
             if (AdManager* ads = AdManager::Instance()) ads->SendProperAnalytics(SceneName::LevelClear);
             if (DataController* data = DataController::Instance())
                 data->SetStageIndex_LOCAL(engine::SaturatedAdd(data->StageIndex_LOCAL(), 1));
@@ -231,7 +238,13 @@ Routine GameManager::MakeSceneRoutine(Ref<ScenePlan> planRef) {
 // ---- waits ---------------------------------------------------------------------------------------
 
 Routine GameManager::AwaitMouseButtonDownRoutine() {
-    while (!engine::Input::GetMouseButtonDown(0)) co_await engine::WaitForFrame{};
+    // A press on a button (the title's settings) is that button's, not the start of the run.
+    auto pressOnPlayArea = [] {
+        if (!engine::Input::GetMouseButtonDown(0)) return false;
+        auto* ui = engine::Engine::Current().GetSystem<engine::UISystem>();
+        return !ui || !ui->IsPointerOverGameObject();
+    };
+    while (!pressOnPlayArea()) co_await engine::WaitForFrame{};
 }
 
 Routine GameManager::AwaitGetKeyDownRoutine(int keycode) {

@@ -98,4 +98,5 @@ private:
     engine::Routine MakeSceneRoutine(engine::Ref<ScenePlan> plan);
     // The memory release the GcCollectSceneList scenes and every Initialize ask for.
     static void ReleaseUnusedMemory();
+    engine::Subscription vibrationPulse_;
 };

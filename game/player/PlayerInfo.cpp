@@ -25,6 +25,8 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerHud.h"
 #include "game/player/PlayerScoreDisplay.h"
+#include "game/util/SoundManager.h"
+#include "game/util/VibrationManager.h"
 #include "game/progress/DataController.h"
 #include "game/stage/StageManager.h"
 #include "game/track/BlockBottomInfo.h"
@@ -381,8 +383,8 @@ engine::Bounds PlayerInfo::ShownBodyBounds() const {
 
 // ---- track objects -----------------------------------------------------------------------------------
 
-// The contacts of the run, in the game's order. Each branch is also where its sound belongs (the
-// pick-up, the hit, the gate) once the game has an audio mixer; none exists yet.
+// The contacts of the run, in the game's order, each with its sound (the pick-up, the hit, the
+// gate) and, for a loss, its buzz.
 void PlayerInfo::OnTriggerEnter(engine::Collider& other) {
     SceneFlow* gm = gameManager.Get();
     if (!gm || !gm->SceneEquals(SceneName::InGame)) return;
@@ -396,15 +398,18 @@ void PlayerInfo::OnTriggerEnter(engine::Collider& other) {
         switch (item->thisItemTypeName) {
             case ItemTypeName::ScoreSubtractor:
                 if (SphereBaker* body = ShownSphereBaker()) body->FakeCastAway(1, 0.3f);
+                SoundManager::OnHit();
                 MakeScore(engine::SaturatedAdd(nowPlayerScore, -1), false);
                 break;
             case ItemTypeName::Diamond:
+                SoundManager::OnPickUp();
                 if (DataController* data = DataController::Instance()) {
                     data->SetDiamond_Local(engine::SaturatedAdd(data->Diamond_Local(), 1));
                     if (PlayerHud* hud = PlayerHud::Instance()) hud->RefreshMainDiamondText();
                 }
                 break;
             case ItemTypeName::ScoreAdder: {
+                SoundManager::OnPickUp();
                 MakeScore(engine::SaturatedAdd(nowPlayerScore, 1), false);
                 StageManager* stage = stageManager.Get();
                 if (ParticleManager* fx = ParticleManager::Instance(); fx && stage)
@@ -424,6 +429,8 @@ void PlayerInfo::OnTriggerEnter(engine::Collider& other) {
         if (obstacle->isDestroyed) return;
         obstacle->WhenCollidedWithPlayer();
         if (SphereBaker* body = ShownSphereBaker()) body->FakeCastAway(5, 0.3f);
+        SoundManager::OnHit();
+        VibrationManager::Buzz(VibrationManager::kHit);
         MakeScore(engine::SaturatedAdd(nowPlayerScore, -5), false);
     }
     if (auto* gate = o->GetComponent<MathGateInfo>(); gate && !gate->isDestroyed) {
@@ -431,7 +438,10 @@ void PlayerInfo::OnTriggerEnter(engine::Collider& other) {
         // A gate costs five thrown spheres whatever it does to the score.
         if (SphereBaker* body = ShownSphereBaker()) body->FakeCastAway(5, 0.3f);
         const int before = nowPlayerScore;
-        MakeScore(gate->RecalculatedScore(nowPlayerScore), false);
+        const int after = gate->RecalculatedScore(nowPlayerScore);
+        SoundManager::OnGate(after >= before);
+        if (after < before) VibrationManager::Buzz(VibrationManager::kHit);
+        MakeScore(after, false);
         // A gate that paid off bursts in the pick-up colours where the animal passed it.
         StageManager* stage = stageManager.Get();
         if (ParticleManager* fx = ParticleManager::Instance(); fx && stage && nowPlayerScore > before)

@@ -13,6 +13,7 @@
 #include "game/ads/AdManager.h"
 #include "game/progress/DataController.h"
 #include "game/util/ShowHideAnimation.h"
+#include "game/util/SoundManager.h"
 #include "game/util/StaticMethod.h"
 
 using engine::Routine;
@@ -23,7 +24,18 @@ void AfterRewardScreen::Awake() {
     RegisterMessage("OnClickedRVBtn_Unlock", [this](const std::string&) { OnClickedRVBtn_Unlock(); });
 }
 
+void AfterRewardScreen::OnClickedBtn_Continue() {
+    SoundManager::OnButtonPress();
+    recentBtnTypeName = BtnTypeName::ContinueExit;
+}
+
+void AfterRewardScreen::OnClickedBtn_NoThanks() {
+    SoundManager::OnButtonPress();
+    recentBtnTypeName = BtnTypeName::NoThanksExit;
+}
+
 void AfterRewardScreen::OnClickedRVBtn_Unlock() {
+    SoundManager::OnButtonPress();
     recentBtnTypeName = BtnTypeName::UnlockExit;
     if (AdManager* ads = AdManager::Instance()) ads->ShowRewardedVideo();
 }

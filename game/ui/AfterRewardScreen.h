@@ -41,8 +41,8 @@ public:
     engine::Routine AwaitRVBtnRoutine();
     engine::Routine AwaitContinueBtnRoutine();
 
-    void OnClickedBtn_Continue() { recentBtnTypeName = BtnTypeName::ContinueExit; }
-    void OnClickedBtn_NoThanks() { recentBtnTypeName = BtnTypeName::NoThanksExit; }
+    void OnClickedBtn_Continue();
+    void OnClickedBtn_NoThanks();
     void OnClickedRVBtn_Unlock();
 
     void Awake() override;

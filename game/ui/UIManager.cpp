@@ -18,6 +18,7 @@
 #include "game/ui/RunningProgressBar.h"
 #include "game/ui/TapProgressBar.h"
 #include "game/util/SceneFlow.h"
+#include "game/util/SoundManager.h"
 #include "game/util/StaticMethod.h"
 
 using engine::Routine;
@@ -97,6 +98,7 @@ void UIManager::OnClickedRestartButton() {
         engine::Log::Warning("allbtnavailable");
         return;
     }
+    SoundManager::OnButtonPress();
     if (SceneFlow* gm = gameManager.Get() ? gameManager.Get() : SceneFlow::Instance())
         gm->MakeScene(SceneName::Initialize);
 }
@@ -106,6 +108,8 @@ void UIManager::OnClickedClaimBtn() {
         engine::Log::Warning("isClearClaimBtnRoutinePlaying");
         return;
     }
+    SoundManager::OnButtonPress();
+    SoundManager::OnReward();
     StartRoutine(ClearClaimBtnRoutine());
 }
 

@@ -6,6 +6,7 @@
 #include "game/ui/RunningProgressBar.h"
 #include "game/ui/ScoreDisplayer.h"
 #include "game/ui/ScoreTextMaker.h"
+#include "game/ui/SettingsPanel.h"
 #include "game/ui/SimpleAnim.h"
 #include "game/ui/SimpleAnimParent.h"
 #include "game/ui/TapProgressBar.h"
@@ -22,6 +23,7 @@ void RegisterUiComponents() {
     r.Register<RunningProgressBar>();
     r.Register<TapProgressBar>();
     r.Register<ScoreTextMaker>();
+    r.Register<SettingsPanel>();
 }
 
 namespace {

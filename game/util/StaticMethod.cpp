@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "engine/animation/Animator.h"
+#include "engine/content/Sprite.h"
+#include "engine/graphics/RenderTexture.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Image.h"
@@ -233,6 +235,16 @@ std::string ToDateString(const DateTime& date) {
 vec3 MousePosition() {
     glm::vec2 p = engine::Input::mousePosition();
     return {p.x, p.y, 0.f};
+}
+
+
+std::unique_ptr<engine::Sprite> ToTexture2D(engine::RenderTexture* renderTexture) {
+    if (!renderTexture) return nullptr;
+    engine::RenderTexture::SetActive(renderTexture);
+    std::vector<uint8_t> rgb = renderTexture->pixels();
+    // 24-bit colour: whatever alpha the target held, the picture is opaque.
+    for (size_t i = 3; i < rgb.size(); i += 4) rgb[i] = 255;
+    return engine::Sprite::Create(renderTexture->width(), renderTexture->height(), std::move(rgb));
 }
 
 }  // namespace StaticMethod

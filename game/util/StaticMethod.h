@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,11 @@
 #include "engine/core/Transform.h"
 #include "game/util/DateTime.h"
 #include "game/util/LayerMask.h"
+
+namespace engine {
+class RenderTexture;
+class Sprite;
+}  // namespace engine
 
 namespace StaticMethod {
 
@@ -108,5 +114,8 @@ bool IsContain(const std::vector<engine::Ref<T>>& list, const U* target) {
 
 // True when |f1 - f2| is strictly below `min`.
 inline bool IsSimilar(float f1, float f2, float min) { return (f1 > f2 ? f1 - f2 : f2 - f1) < min; }
+// A new RGB picture (alpha opaque, no mipmaps) of the render texture's size and pixels, read from
+// its origin; the render texture is left the active target. Null for no render texture.
+std::unique_ptr<engine::Sprite> ToTexture2D(engine::RenderTexture* renderTexture);
 
 }  // namespace StaticMethod

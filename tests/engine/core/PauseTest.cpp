@@ -39,16 +39,20 @@ TEST(PauseTest, AHiddenAppFreezesAndResumesWhereItWas) {
     counter->StartRoutine(counter->Sleeper());
     world.RunFor(0.4f);
     const float time = Time::time();
-    const int64_t frames = Time::frameCount();
     const int updates = counter->updates;
     world.store().SetInt("kept", 7);
 
     world.platform().Push({InputEvent::Kind::Pause});
+    world.Step();
+    EXPECT_EQ(Time::time(), time) << "the frame the pause arrives in runs without time";
+    EXPECT_EQ(counter->updates, updates + 1) << "so components see paused() once";
+    const int64_t frames = Time::frameCount();
+    const int updatesPaused = counter->updates;
     world.RunFor(5.f);
     EXPECT_TRUE(world.engine().paused());
     EXPECT_EQ(Time::time(), time) << "game time frozen";
     EXPECT_EQ(Time::frameCount(), frames);
-    EXPECT_EQ(counter->updates, updates) << "no pass runs";
+    EXPECT_EQ(counter->updates, updatesPaused) << "no pass runs";
     EXPECT_EQ(counter->wakes, 0) << "a routine waiting for seconds does not wake";
     EXPECT_EQ(listener.heard, std::vector<bool>{true}) << "heard once";
     EXPECT_FALSE(world.store().hasPendingWrites()) << "what was written is on disk while the app is away";

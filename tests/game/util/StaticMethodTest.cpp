@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "engine/content/Sprite.h"
+#include "engine/graphics/RenderTexture.h"
 #include "engine/testing/World.h"
 #include "game/util/DateCulture.h"
 #include "game/util/StaticMethod.h"
@@ -207,6 +209,27 @@ TEST(StaticMethodValues, SmallHelpers) {
     std::vector<GameObject*> list{a};
     EXPECT_TRUE(StaticMethod::IsContain(list, a));
     EXPECT_FALSE(StaticMethod::IsContain(list, b));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StaticMethodToTexture2D, CopiesTheTargetsPixelsOpaqueAndLeavesItActive) {
+    engine::RenderTexture target({3, 2});
+    std::vector<uint8_t>& px = target.Pixels();
+    for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 10);
+    engine::RenderTexture other({1, 1});
+    engine::RenderTexture::SetActive(&other);
+
+    std::unique_ptr<engine::Sprite> picture = StaticMethod::ToTexture2D(&target);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width(), 3);
+    EXPECT_EQ(picture->height(), 2);
+    for (size_t i = 0; i < px.size(); ++i)
+        EXPECT_EQ(picture->pixels()[i], i % 4 == 3 ? 255 : px[i]) << "byte " << i << ": colour kept, alpha opaque";
+    EXPECT_EQ(engine::RenderTexture::active(), &target);
+    EXPECT_FALSE(StaticMethod::ToTexture2D(nullptr));
 }
 
 }  // namespace
