@@ -33,7 +33,13 @@ void SettingsPanel::Awake() {
     RegisterMessage("OnClickedVibrationBtn", [this](const std::string&) { OnClickedVibrationBtn(); });
 }
 
-void SettingsPanel::Start() { Refresh(); }
+void SettingsPanel::Start() {
+    // Authored open (a designer looking at it), it opens with the screen.
+    if (isOpen)
+        Open(true);
+    else
+        Refresh();
+}
 
 void SettingsPanel::Refresh() {
     Show(soundLabel, soundImage, "SOUND", GameSettings::SoundOn());

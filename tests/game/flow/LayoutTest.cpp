@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/content/Resources.h"
 #include "engine/content/SceneManager.h"
 #include "engine/testing/World.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "game/flow/FlowComponents.h"
 #include "game/ui/AfterRewardScreen.h"
@@ -94,6 +96,19 @@ TEST_P(LayoutTest, EveryScreenFitsAndNothingOverlaps) {
     GameObject* hud = Child(canvas, "HUD");
     std::vector<GameObject*> hudItems;
     for (engine::Transform* t : hud->transform()->children()) hudItems.push_back(t->gameObject());
+
+    // Before any scene shows its panel, everything in the panels and the closed settings is
+    // invisible: no text or image left standing where its element was hidden.
+    for (const char* hidden : {"Panel : Main", "Panel : InGame", "Panel : LevelClear", "Panel : LevelFail", "Settings"}) {
+        GameObject* root = Child(canvas, hidden);
+        std::vector<engine::Graphic*> graphics;
+        root->GetComponentsInChildren<engine::Graphic>(graphics, true);
+        for (engine::Graphic* g : graphics) {
+            if (g->gameObject() == root) continue;
+            const bool invisible = std::fabs(g->transform()->lossyScale().x) < 1e-4f || g->color().a < 1e-3f;
+            EXPECT_TRUE(invisible) << size << ": " << g->transform()->Path() << " shows while its screen is hidden";
+        }
+    }
 
     for (const char* panelName : {"Panel : Main", "Panel : InGame", "Panel : LevelClear", "Panel : LevelFail"}) {
         GameObject* panel = Child(canvas, panelName);
