@@ -232,6 +232,10 @@ void PlayerInfo::MakeScore(int targetScore, bool isInitialize) {
         engine::Log::Info(AnimalTypeNameText(type), "로 변경");
         if (ParticleManager* fx = ParticleManager::Instance())
             fx->Play(ParticleTypeName::WhenAnimalChange, transform(), transform()->position() + vec3{0.f, 0.f, 2.f}, vec3{1.f});
+        if (hadType) {
+            SoundManager::OnGradeChange(status->animalGradeIndex);
+            VibrationManager::Buzz(VibrationManager::kGradeChange);
+        }
         std::vector<engine::Ref<SphereInfo>> fakes;
         if (shownBaker) fakes = shownBaker->FakeCastAway(20, 0.3f);
         if (baker)

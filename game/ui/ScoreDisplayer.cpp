@@ -7,6 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/render/TextMesh.h"
+#include "game/player/AnimalInfo.h"
+#include "game/player/AnimalStatus.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInfo.h"
 #include "game/util/SceneFlow.h"
@@ -47,7 +49,11 @@ Routine ScoreDisplayer::FollowRoutine() {
             co_return;
         }
         engine::Transform* t = transform();
-        const float h = p->NowAnimalHeight() + scoreDisplayerOffsetY;
+        // The animal's own offset (content of each body) plus the margin this number keeps.
+        float animalOffset = 0.f;
+        if (const AnimalStatus* status = p->nowAnimalStatus())
+            if (const AnimalInfo* body = status->nowAnimalInfo.Get()) animalOffset = body->scoreDisplayerOffsetY;
+        const float h = p->NowAnimalHeight() + animalOffset + scoreDisplayerOffsetY;
         const float y = t->localPosition().y;
         t->SetLocalPosition({0.f, y + (h - y) * kFollowRate, 0.f});
         const float s = t->localScale().x;

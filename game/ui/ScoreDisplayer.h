@@ -5,8 +5,8 @@
 //   display->SetScoreText(nowPlayerScore);
 //
 // Every physics step the follow routine eases the number's local height toward the animal's
-// height (PlayerInfo::NowAnimalHeight, whatever body the player carries) plus
-// `scoreDisplayerOffsetY`, an eighth of the way a step, and its scale toward 1.2 the same way;
+// height (PlayerInfo::NowAnimalHeight, whatever body the player carries) plus that animal's
+// `scoreDisplayerOffsetY` and this number's own margin, an eighth of the way a step, and its scale toward 1.2 the same way;
 // it ends when the player is gone and hides the number when the stage is cleared.
 #pragma once
 
@@ -29,7 +29,7 @@ public:
     engine::Ref<PlayerController> playerController;
     engine::RoutineHandle followRoutine;
     engine::Ref<engine::TextMesh> scoreText;
-    // Above the top of the animal, in the player's local units.
+    // The margin above the top of the animal (and its own offset), in the player's local units.
     float scoreDisplayerOffsetY = 0.6f;
 
     void InitializeScoreDisplayer() override;
