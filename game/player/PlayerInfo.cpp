@@ -202,6 +202,9 @@ void PlayerInfo::MakeScore(int targetScore, bool isInitialize) {
 
     if (targetScore < 0) {
         if (shownBaker) shownBaker->FakeCastAway(45, 0.3f);
+        // The number goes with the animal.
+        if (auto* label = dynamic_cast<engine::Component*>(gameObject()->GetComponentInChildren<PlayerScoreDisplay>()))
+            label->gameObject()->SetActive(false);
         MakePlayerStatus(PlayerStatusName::Dead);
         MakeAnimalStatus(AnimalTypeName::Worm, false);
         return;
@@ -533,6 +536,7 @@ engine::Routine PlayerInfo::DestroyTownRoutine() {
             transform()->SetPosition(p);
         nowPlayerScore = static_cast<int>(static_cast<float>(initialPlayerScore) * (1.f - u));
         if (PlayerHud* hud = PlayerHud::Instance()) hud->RefreshScoreText(nowPlayerScore);
+        if (auto* display = gameObject()->GetComponentInChildren<PlayerScoreDisplay>()) display->SetScoreText(nowPlayerScore);
         // Light every block whose start the animal has passed, up to the goal block.
         while (lit <= static_cast<size_t>(index)) {
             ScoreMultiplierInfo* block = row[lit].Get();
