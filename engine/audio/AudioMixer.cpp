@@ -35,6 +35,12 @@ AudioMixer::AudioMixer() : device_(std::make_unique<NullAudioDevice>()) {
 AudioMixer::~AudioMixer() {
     // The device's thread must stop calling Mix before the voices go.
     if (device_) device_->Close();
+    // What a run played, one line (headless runs are silent, so this is how to hear them).
+    if (total_ > 0) {
+        std::string line;
+        for (const auto& [name, count] : counts_) line += " " + name + " " + std::to_string(count);
+        Log::Info("AudioMixer: ", total_, " sounds played:", line);
+    }
 }
 
 void AudioMixer::SetDevice(std::unique_ptr<AudioDevice> device) {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+
 #include "engine/testing/World.h"
 #include "tests/support/game/GameTestScene.h"
 
@@ -70,6 +74,32 @@ TEST(SceneFlow, InitializeEntersMainFromInsideItsOwnRoutine) {
     EXPECT_EQ(game.stageText->text(), "T");
     EXPECT_FLOAT_EQ(game.blackPanel->color().a, 1.f) << "black until Main fades in";
     EXPECT_TRUE(game.stage->nowEndBlockBottomInfo) << "the stage was built";
+}
+
+TEST(SceneFlow, APressOnAButtonOfTheTitleDoesNotStartTheRun) {
+    World world;
+    GameTestScene game(world);
+    // A button on the title screen (the settings gear), over the middle of the screen.
+    GameObject* gear = game.scene.CreateGameObject("Gear", game.panels[SceneName::Main]);
+    auto* rt = gear->AddComponent<engine::RectTransform>();
+    rt->SetAnchors({0.4f, 0.4f}, {0.6f, 0.6f});
+    rt->SetOffsetMin({0.f, 0.f});
+    rt->SetOffsetMax({0.f, 0.f});
+    gear->AddComponent<engine::Image>();
+    gear->AddComponent<engine::Button>();
+    game.Start();
+    ASSERT_TRUE(game.RunUntilScene(SceneName::Main, 2.f));
+    ASSERT_TRUE(world.RunUntil([&] { return game.blackPanel->color().a == 0.f; }, 1.f));
+    world.RunFrames(2);
+
+    game.Click(gear->GetComponent<engine::Button>());
+    world.RunFrames(3);
+    EXPECT_TRUE(game.gm->SceneEquals(SceneName::Main)) << "the press was the button's";
+    world.PointerDown({20.f, 20.f});  // beside it, on the track
+    world.Step();
+    world.PointerUp({20.f, 20.f});
+    world.Step();
+    EXPECT_TRUE(game.gm->SceneEquals(SceneName::InGame));
 }
 
 TEST(SceneFlow, MainTakesNoPressBeforeTheFadeInEnded) {
