@@ -62,10 +62,9 @@ void AudioMixer::UnlockOutput() {
 int AudioMixer::Play(const AssetRef<AudioClip>& clip, const PlayParams& params) {
     const AudioClip* c = clip.Get();
     if (!c || c->frames() == 0) return 0;
-    const int bus = static_cast<int>(params.bus);
-    if (params.bus == AudioBus::Effects && busMuted_[bus]) return 0;
     ReleaseFinished();
     std::lock_guard lock(mutex_);
+    if (params.bus == AudioBus::Effects && busMuted_[static_cast<int>(params.bus)]) return 0;
     // Too many of this clip, or of everything: the oldest makes room.
     auto oldest = [this](auto pred) {
         int found = -1;
