@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "DemoScene.h"
+#include "apps/app/Gallery.h"
 #include "apps/app/GameSession.h"
 #include "apps/app/SdkApp.h"
 #include "apps/app/ServicesApp.h"
@@ -54,7 +55,8 @@ int main(int argc, char** argv) {
                       "  --remote-config SRC   remote configuration from a URL or a JSON file\n"
                       "  --impression-endpoint URL  where ad impressions are reported\n"
                       "  --attribution ANSWER  organic, non-organic, failure or none\n"
-                      "  --demo                the engine's demo scene instead of the game\n");
+                      "  --demo                the engine's demo scene instead of the game\n"
+                      "  --gallery FILE        a contact sheet of the roster's bodies as a PNG (with --size WxH)\n");
     if (int code = app.Parse(argc, argv); code >= 0) return code;
 
     GameOptions game;
@@ -63,13 +65,23 @@ int main(int argc, char** argv) {
     std::vector<std::string> afterGame, rest;
     std::string problem;
     bool demo = false;
+    std::string gallery;
     if (!ParseGameArguments(app.rest(), game, afterGame, problem) || !TakeSdkArguments(afterGame, sdk, services, rest, problem)) {
         std::fprintf(stderr, "stampede: %s (see --help)\n", problem.c_str());
         return 2;
     }
-    for (const std::string& arg : rest) {
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const std::string& arg = rest[i];
         if (arg == "--demo") {
             demo = true;
+            continue;
+        }
+        if (arg == "--gallery") {
+            if (i + 1 >= rest.size() || rest[i + 1].rfind("--", 0) == 0) {
+                std::fprintf(stderr, "stampede: --gallery needs the PNG file to write (see --help)\n");
+                return 2;
+            }
+            gallery = rest[++i];
             continue;
         }
         std::fprintf(stderr, "stampede: unknown argument %s (see --help)\n", arg.c_str());
@@ -78,9 +90,16 @@ int main(int argc, char** argv) {
     // With a stage limit the game ends the run itself; the frame limit only applies when given.
     if (game.stages > 0 && app.options().frames < 0) app.options().frames = INT_MAX;
 
+    // The gallery is one drawn frame: the screenshot mode writes it.
+    if (!gallery.empty()) {
+        app.options().screenshot = gallery;
+        app.options().at = 0;
+    }
+
     GameSession session;
     const int code = app.Run([&](engine::AppContext& context) {
         if (demo) return SetUpDemoScene(context);
+        if (!gallery.empty()) return SetUpGallery(context.engine, context.options.size);
         Vexolin::HyperCasual::InstallSdk(sdk);
         Vexolin::HyperCasual::InstallServices(services);
         return session.Start(context.engine, game, PrintStageLine);

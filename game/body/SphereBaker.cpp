@@ -85,6 +85,7 @@ bool SphereBaker::InstantiateSphereInfos(const engine::GameObject& sphereTemplat
         }
         engine::GameObject* made = scene().Instantiate(&sphereTemplate, nullptr);
         if (!made) continue;
+        made->SetActive(true);
         made->transform()->SetPosition(p);
         if (auto* rend = made->GetComponent<engine::MeshRenderer>()) {
             rend->SetMaterial(sphereMatToUse);
@@ -109,11 +110,24 @@ bool SphereBaker::InstantiateSphereInfos(const engine::GameObject& sphereTemplat
     return true;
 }
 
+namespace {
+// Sphere objects under `t` that are active relative to the baker (every object from the baker
+// down to them active itself), so the walk finds the same in a dormant template, where nothing
+// is active in the hierarchy, as in the running scene.
+void CollectActiveSpheres(engine::Transform* t, std::vector<engine::GameObject*>& out) {
+    for (engine::Transform* child : t->children()) {
+        if (!child->gameObject()->activeSelf()) continue;
+        if (child->GetComponent<SphereInfo>()) out.push_back(child->gameObject());
+        CollectActiveSpheres(child, out);
+    }
+}
+}  // namespace
+
 void SphereBaker::Clear() {
-    std::vector<SphereInfo*> found;
-    gameObject()->GetComponentsInChildren(found, false);
-    for (SphereInfo* s : found)
-        if (s->gameObject() != gameObject()) scene().DestroyImmediate(s->gameObject());
+    std::vector<engine::GameObject*> found;
+    CollectActiveSpheres(transform(), found);
+    // Children before parents: a sphere never holds another, but a damaged file might.
+    for (auto it = found.rbegin(); it != found.rend(); ++it) scene().DestroyImmediate(*it);
     sphereInfos = {};
 }
 

@@ -96,11 +96,14 @@ engine::Routine AnimalInfo::AnimalScaleRoutine(float target) {
 
 void AnimalInfo::AnimalAttackRoutineStart(bool b, float totalTime) {
     // The handle is never cleared, so every later call reports the stop again, as the fight expects.
-    if (nowAnimalAttackMotionRoutine.scheduler()) {
+    if (attackRoutineRecorded_) {
         engine::Log::Info("복구가 완료됨");
         StopRoutine(nowAnimalAttackMotionRoutine);
     }
-    if (b && gameObject()->activeInHierarchy()) nowAnimalAttackMotionRoutine = StartRoutine(AnimalAttackRoutine(totalTime));
+    if (b && gameObject()->activeInHierarchy()) {
+        nowAnimalAttackMotionRoutine = StartRoutine(AnimalAttackRoutine(totalTime));
+        attackRoutineRecorded_ = true;
+    }
 }
 
 engine::Routine AnimalInfo::AnimalAttackRoutine(float totalTime) {

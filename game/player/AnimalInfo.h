@@ -66,4 +66,5 @@ public:
 
 private:
     float MeasureTop(float scale);
+    bool attackRoutineRecorded_ = false;  // a lunge was started once (stopping clears the handle)
 };

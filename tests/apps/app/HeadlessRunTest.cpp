@@ -1,7 +1,9 @@
 // Runs the real program: `stampede --headless --autoplay --stages 3 --data-dir DIR`, twice.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,13 +68,28 @@ TEST(HeadlessRun, ThreeStagesThenContinuesFromTheSavedStage) {
         ASSERT_EQ(result.exitCode, 0) << arguments;
         ASSERT_EQ(result.lines.size(), static_cast<size_t>(stages)) << "stdout holds exactly the stage lines";
         for (const std::string& text : result.lines) {
-            nlohmann::json line = nlohmann::json::parse(text, nullptr, false);
+            nlohmann::ordered_json line = nlohmann::ordered_json::parse(text, nullptr, false);
             ASSERT_TRUE(line.is_object()) << text;
-            for (const char* key : {"stage", "result", "attempt", "diamondsWon", "diamondsTotal"})
-                ASSERT_TRUE(line.contains(key)) << key << " missing in " << text;
+            // The new keys come after the others, whose order stays.
+            const std::vector<std::string> keys = {"stage", "result", "attempt", "diamondsWon", "diamondsTotal",
+                                                   "score", "grade", "animal"};
+            std::vector<std::string> got;
+            for (auto it = line.begin(); it != line.end(); ++it) got.push_back(it.key());
+            ASSERT_EQ(got, keys) << text;
             EXPECT_EQ(line["stage"].get<int>(), expectedStage) << text;
             const std::string outcome = line["result"].get<std::string>();
             ASSERT_TRUE(outcome == "clear" || outcome == "fail") << text;
+            // The grade follows the score (10 a grade), and a body of the roster played it.
+            const int score = line["score"].get<int>();
+            const std::string grade = line["grade"].get<std::string>();
+            if (outcome == "clear") {
+                ASSERT_GE(score, 0) << text;
+                EXPECT_EQ(grade, "LV" + std::to_string(std::min(score / 10, 4) + 1)) << text;
+            }
+            EXPECT_TRUE(grade.size() == 3 && grade.rfind("LV", 0) == 0) << text;
+            static const std::set<std::string> animals = {"Worm",   "Gorilla", "Dino",  "Crocodile", "Godzilla",
+                                                          "Lizard", "Tiger",   "Snake", "Rhino"};
+            EXPECT_TRUE(animals.count(line["animal"].get<std::string>())) << text;
             const int total = line["diamondsTotal"].get<int>();
             EXPECT_GE(total, lastTotal + line["diamondsWon"].get<int>()) << "claimed diamonds are saved: " << text;
             lastTotal = total;

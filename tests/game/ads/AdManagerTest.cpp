@@ -178,10 +178,34 @@ TEST_F(AdManagerTest, LevelEndNamesTheReachedBlockInOrder) {
     pc->nowPlayerInfo = player;
     data->SetStageIndex_LOCAL(4);
     data->SetStageAttemptCount_Local(2);
+    // Grades without bodies: only which animal plays each matters here.
+    for (auto [g, type] : {std::pair{AnimalGrade::LV1, AnimalTypeName::Worm}, {AnimalGrade::LV2, AnimalTypeName::Lizard},
+                           {AnimalGrade::LV3, AnimalTypeName::Dino}})
+        player->animalStatuses.emplace_back(g, type);
+    player->MakeAnimalStatus(AnimalTypeName::Dino, true);
     ads->SendProperAnalytics(SceneName::LevelClear);
     EXPECT_TRUE(world.logs().Contains("event level_4_end"));
-    EXPECT_TRUE(world.logs().Contains("event level_end result= attempt=2 new_highscore= level_id=4 "
+    EXPECT_TRUE(world.logs().Contains("event level_end result=LV3 (Dino) attempt=2 new_highscore= level_id=4 "
                                       "ads_watched_to_continue= result_range= distance=41"));
+    // The finale may have hidden the animal: the one shown last is named.
+    player->MakeAnimalStatus(AnimalTypeName::Dino, false);
+    EXPECT_EQ(AdManager::ResultText(*player), "LV3 (Dino)");
+}
+
+TEST_F(AdManagerTest, AWatchedVideoMakesTheRvTargetOwned) {
+    auto* pc = world.scene().CreateGameObject("PlayerController")->AddComponent<PlayerController>();
+    pc->animalPlans.resize(2);
+    pc->animalPlans[0].animalTypeName = AnimalTypeName::Worm;
+    pc->animalPlans[1].animalTypeName = AnimalTypeName::Snake;
+    ads->OnVideoSuccess();
+    EXPECT_TRUE(world.logs().Contains("no animal is marked as the RV target", engine::LogLevel::Warning));
+    EXPECT_FALSE(pc->animalPlans[1].IsOwned());
+
+    pc->animalPlans[0].SetOwned(true);
+    pc->SetAnimalPlan_RecentRVtarget(AnimalTypeName::Snake);
+    ads->OnVideoSuccess();
+    EXPECT_EQ(pc->animalPlans[1].OwnIndex_Local(), 2);
+    EXPECT_EQ(world.store().GetInt("3OwnIndex_Local7", 0), 2);
 }
 
 }  // namespace
