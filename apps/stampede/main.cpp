@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
                       "  --impression-endpoint URL  where ad impressions are reported\n"
                       "  --attribution ANSWER  organic, non-organic, failure or none\n"
                       "  --demo                the engine's demo scene instead of the game\n"
-                      "  --gallery FILE        a contact sheet of the roster's bodies as a PNG (with --size WxH)\n");
+                      "  --gallery FILE        a contact sheet of the roster's bodies as a PNG (with --size WxH)\n"
+                      "  --sprites DIR         each roster animal's picture and its unlit slot picture, PNG files in DIR\n");
     if (int code = app.Parse(argc, argv); code >= 0) return code;
 
     GameOptions game;
@@ -65,7 +66,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> afterGame, rest;
     std::string problem;
     bool demo = false;
-    std::string gallery;
+    std::string gallery, sprites;
     if (!ParseGameArguments(app.rest(), game, afterGame, problem) || !TakeSdkArguments(afterGame, sdk, services, rest, problem)) {
         std::fprintf(stderr, "stampede: %s (see --help)\n", problem.c_str());
         return 2;
@@ -76,12 +77,13 @@ int main(int argc, char** argv) {
             demo = true;
             continue;
         }
-        if (arg == "--gallery") {
+        if (arg == "--gallery" || arg == "--sprites") {
             if (i + 1 >= rest.size() || rest[i + 1].rfind("--", 0) == 0) {
-                std::fprintf(stderr, "stampede: --gallery needs the PNG file to write (see --help)\n");
+                std::fprintf(stderr, "stampede: %s needs a %s (see --help)\n", arg.c_str(),
+                             arg == "--gallery" ? "PNG file to write" : "folder to write into");
                 return 2;
             }
-            gallery = rest[++i];
+            (arg == "--gallery" ? gallery : sprites) = rest[++i];
             continue;
         }
         std::fprintf(stderr, "stampede: unknown argument %s (see --help)\n", arg.c_str());
@@ -90,9 +92,10 @@ int main(int argc, char** argv) {
     // With a stage limit the game ends the run itself; the frame limit only applies when given.
     if (game.stages > 0 && app.options().frames < 0) app.options().frames = INT_MAX;
 
-    // The gallery is one drawn frame: the screenshot mode writes it.
-    if (!gallery.empty()) {
-        app.options().screenshot = gallery;
+    // The gallery and the sprite sheet are one drawn frame each: the screenshot mode writes it.
+    const std::string spriteSheet = sprites.empty() ? "" : sprites + "/.sprite-sheet.png";
+    if (!gallery.empty() || !sprites.empty()) {
+        app.options().screenshot = gallery.empty() ? spriteSheet : gallery;
         app.options().at = 0;
     }
 
@@ -100,11 +103,22 @@ int main(int argc, char** argv) {
     const int code = app.Run([&](engine::AppContext& context) {
         if (demo) return SetUpDemoScene(context);
         if (!gallery.empty()) return SetUpGallery(context.engine, context.options.size);
+        if (!sprites.empty()) return SetUpGallery(context.engine, context.options.size, {.sprites = true});
         Vexolin::HyperCasual::InstallSdk(sdk);
         Vexolin::HyperCasual::InstallServices(services);
         return session.Start(context.engine, game, PrintStageLine);
     });
     if (code != 0) return code;
+    if (!sprites.empty()) {
+        std::string error;
+        const bool split = SplitSprites(spriteSheet, sprites, GalleryOptions{}.columns, error);
+        std::remove(spriteSheet.c_str());
+        if (!split) {
+            std::fprintf(stderr, "stampede: --sprites: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (session.timedOut()) return 1;
     if (game.stages > 0 && session.finishedStages() < game.stages) {
         std::fprintf(stderr, "stampede: the run ended after %d of %d stages\n", session.finishedStages(), game.stages);
