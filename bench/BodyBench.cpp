@@ -22,6 +22,7 @@
 #include "engine/testing/World.h"
 #include "game/body/SphereBaker.h"
 #include "game/body/SphereInfo.h"
+#include "game/body/SpherePool.h"
 #include "game/player/AnimalInfo.h"
 #include "game/player/PlayerComponents.h"
 #include "game/player/PlayerController.h"
@@ -132,6 +133,8 @@ void BM_RunningFrame(benchmark::State& state) {
         if (++frame % 12 == 0) ref->MakeScore(ref->nowPlayerScore + 1 > 49 ? 45 : ref->nowPlayerScore + 1, false);
         if (frame % 30 == 0)
             if (AnimalStatus* s = ref->nowAnimalStatus()) s->nowAnimalInfo->sphereBaker->FakeCastAway(5, 0.3f);
+        // It runs on the spot, in front of the camera.
+        if (frame % 60 == 0) ref->transform()->SetPosition(vec3{0.f});
         scene.world.Step();
     }
     int flying = 0;
@@ -141,6 +144,7 @@ void BM_RunningFrame(benchmark::State& state) {
     state.counters["draw_calls"] = scene.renderer->stats().drawCalls;
     state.counters["shadow_draws"] = scene.renderer->stats().shadowDrawCalls;
     state.counters["copies_in_flight"] = flying;
+    if (auto* pool = scene.stage->notImportantEnvs->GetComponent<SpherePool>()) state.counters["copies_made"] = pool->createdCount();
 }
 BENCHMARK(BM_RunningFrame)->Unit(benchmark::kMicrosecond);
 

@@ -175,5 +175,10 @@ ENGINE_REGISTER_COMMAND_FOR_COMPONENT(
         ctx.out << finder.transform()->Path() << ": " << names->size() << " table entries";
         for (int k : finder.MissingTableEntries()) ctx.out << "; entry " << k << " \"" << (*names)[size_t(k)] << "\" finds no bone";
         ctx.out << "\n";
+        // A model whose bones do not carry the table's names bakes spheres that follow nothing.
+        const std::vector<int> missing = finder.MissingTableEntries();
+        if (!missing.empty())
+            engine::Log::Warning(ctx.asset.path(), ": ", finder.transform()->Path(), ": ", missing.size(), " of ", names->size(),
+                                 " entries of the bone table find no bone under totalBoneParent; their vertices get no sphere");
         return true;
     });

@@ -49,12 +49,7 @@ void AnimalInfo::InitializeAnimalInfo() {
         anim->SetSpeed(animalAnimSpeed);
         anim->SetBool("Run", false);
     }
-    if (baker) {
-        baker->RegisterSortedSphereInfos();
-        if (baker->sphereInfos.empty())
-            engine::Log::Error("AnimalInfo ", transform()->Path(), ": the body template has no spheres (bake it with ",
-                               "InstantiateSphereInfos); only its mesh is drawn");
-    }
+    if (baker) baker->RegisterSortedSphereInfos();
     const float hTop = MeasureTop(animalScaleRange.y);
     nowAnimalPerone = 0.f;
     const float hBottom = MeasureTop(animalScaleRange.x);

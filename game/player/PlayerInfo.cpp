@@ -115,6 +115,12 @@ void PlayerInfo::InitializePlayerInfo(const std::array<AnimalTypeName, kAnimalGr
         if (AnimalInfo* body = prefab.component() ? prefab.Instantiate(transform()) : nullptr) {
             status.nowAnimalInfo = body;
             body->InitializeAnimalInfo();
+            SphereBaker* baker = body->sphereBaker.Get();
+            if (!baker || baker->sphereInfos.empty())
+                engine::Log::Error("PlayerInfo ", transform()->Path(), ": the body template \"", prefab.path(), "\" (",
+                                   AnimalTypeNameText(status.animalTypeName), ") has no spheres",
+                                   baker ? " (bake it with InstantiateSphereInfos)" : " (its AnimalInfo.sphereBaker is not set)",
+                                   "; only its mesh is drawn");
         } else {
             engine::Log::Error("PlayerInfo ", transform()->Path(), ": no body for grade ", AnimalGradeText(status.animalGrade),
                                " (", AnimalTypeNameText(status.animalTypeName), "): the roster has no template with an AnimalInfo for it");

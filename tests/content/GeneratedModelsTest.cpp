@@ -26,6 +26,8 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/testing/World.h"
+#include "game/body/SphereBaker.h"
+#include "game/body/SphereInfo.h"
 #include "game/body/VertexBoneFinder.h"
 #include "game/player/PlayerComponents.h"
 
@@ -408,6 +410,36 @@ TEST_F(GeneratedModels, TemplatesLoadWithoutComplaint) {
         }
     }
     EXPECT_EQ(Complaints(world), "");
+}
+
+// The baked bodies: each template's bone finder uses its kind's table and found every bone but the
+// human's entry 18; every sphere hangs on one of those bones, in the body's material, and the
+// body holds a few hundred at most.
+TEST_F(GeneratedModels, BodyTemplatesHoldTheirBakedSpheresOnTheTablesBones) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        GameObject* body = PrefabRef<GameObject>(c.prefab).Instantiate(world.scene());
+        ASSERT_NE(body, nullptr);
+        auto* finder = body->GetComponent<VertexBoneFinder>();
+        auto* baker = body->GetComponent<SphereBaker>();
+        ASSERT_NE(finder, nullptr);
+        ASSERT_NE(baker, nullptr);
+        ASSERT_NE(finder->ProperBoneNames(), nullptr);
+        EXPECT_EQ(*finder->ProperBoneNames(), c.table);
+        EXPECT_EQ(finder->MissingTableEntries(), c.human ? std::vector<int>{18} : std::vector<int>{});
+        std::set<const Transform*> bones;
+        for (const auto& b : finder->modelBones) bones.insert(b.Get());
+        EXPECT_GE(baker->sphereInfos.size(), 60u);
+        EXPECT_LE(baker->sphereInfos.size(), 400u);
+        for (const auto& ref : baker->sphereInfos) {
+            ASSERT_NE(ref.Get(), nullptr);
+            EXPECT_TRUE(bones.count(ref->transform()->parent())) << ref->transform()->Path();
+            auto* rend = ref->GetComponent<MeshRenderer>();
+            ASSERT_NE(rend, nullptr);
+            EXPECT_EQ(rend->material(), baker->sphereMatToUse.Get());
+        }
+        world.scene().DestroyImmediate(body);
+    }
 }
 
 TEST_F(GeneratedModels, TheGateComesApartInPiecesBehindWhichThePlateStands) {

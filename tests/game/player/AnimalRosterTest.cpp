@@ -227,7 +227,7 @@ TEST(BadRoster, ABodyWithoutSpheresIsNamedAndThrowsNothing) {
     w.Plan(A::Worm).animalInfoPrefab = w.bodies[A::Worm];
     w.Start();
     PlayerInfo* player = w.Spawn();
-    EXPECT_TRUE(w.world.logs().Contains("the body template has no spheres", engine::LogLevel::Error));
+    EXPECT_TRUE(w.world.logs().Contains("the body template \"\" (Worm) has no spheres", engine::LogLevel::Error));
     player->MakeScore(3, false);
     player->MakeScore(-1, false);
     EXPECT_TRUE(player->IsDead());
