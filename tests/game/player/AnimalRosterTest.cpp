@@ -223,7 +223,7 @@ TEST(BadRoster, AnEmptyGradeOrAMissingBodyIsNamedAndThePlayerStillRuns) {
 
 TEST(BadRoster, ABodyWithoutSpheresIsNamedAndThrowsNothing) {
     PlayerWorld w;
-    w.bodies[A::Worm] = BodyTemplate("Bare", 0);
+    w.bodies[A::Worm] = gametest::BodyTemplate("Bare", 0);
     w.Plan(A::Worm).animalInfoPrefab = w.bodies[A::Worm];
     w.Start();
     PlayerInfo* player = w.Spawn();

@@ -22,6 +22,7 @@
 #include "game/stage/StageManager.h"
 #include "game/stage/UAManager.h"
 #include "game/util/LayerManager.h"
+#include "tests/support/game/Bodies.h"
 #include "tests/support/game/Templates.h"
 
 namespace playertest {
@@ -30,32 +31,6 @@ using engine::GameObject;
 using engine::vec3;
 
 constexpr float kRunningSpeed = 10.f;
-
-// A body: AnimalInfo and SphereBaker on the root, "Model" holding `spheres` spheres spread from
-// z -0.5 to 0.5 and a cube mesh as the skinned mesh (no weights: it follows its transform).
-inline engine::PrefabRef<AnimalInfo> BodyTemplate(const std::string& name, int spheres = 12) {
-    return gametest::MakeTemplate<AnimalInfo>(name, [&](GameObject& r) {
-        auto* info = r.AddComponent<AnimalInfo>();
-        auto* baker = r.AddComponent<SphereBaker>();
-        info->sphereBaker = baker;
-        GameObject* model = r.scene().CreateGameObject("Model", &r);
-        GameObject* mesh = r.scene().CreateGameObject("Body", model);
-        mesh->transform()->SetLocalPosition({0.f, 0.5f, 0.f});
-        auto* skin = mesh->AddComponent<engine::SkinnedMeshRenderer>();
-        skin->sharedMesh = engine::AssetRef<engine::Mesh>("Builtin/Cube");
-        baker->skinParent = model->transform();
-        baker->skinMesh = skin;
-        baker->sphereMatToUse = engine::AssetRef<engine::Material>::Adopt(std::make_unique<engine::Material>());
-        for (int i = 0; i < spheres; ++i) {
-            GameObject* s = r.scene().CreateGameObject("Sphere", model);
-            s->transform()->SetLocalPosition({0.f, 0.5f, -0.5f + static_cast<float>(i) / static_cast<float>(std::max(spheres - 1, 1))});
-            s->transform()->SetLocalScale(vec3{0.2f});
-            s->AddComponent<engine::MeshFilter>()->mesh = engine::AssetRef<engine::Mesh>("Builtin/Sphere");
-            s->AddComponent<engine::MeshRenderer>()->materials = {baker->sphereMatToUse};
-            baker->sphereInfos.emplace_back(s->AddComponent<SphereInfo>());
-        }
-    });
-}
 
 struct RosterEntry {
     AnimalTypeName type;
@@ -113,7 +88,7 @@ struct PlayerWorld {
             plan.animalTypeName = e.type;
             plan.animalGrade = e.grade;
             plan.isDefaultOwned = e.isDefaultOwned;
-            if (!bodies.count(e.type)) bodies[e.type] = BodyTemplate(std::string(AnimalTypeNameText(e.type)));
+            if (!bodies.count(e.type)) bodies[e.type] = gametest::BodyTemplate(std::string(AnimalTypeNameText(e.type)));
             plan.animalInfoPrefab = bodies[e.type];
             pc->animalPlans.push_back(plan);
         }

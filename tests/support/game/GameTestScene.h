@@ -48,6 +48,7 @@
 #include "game/ui/AfterRewardScreen.h"
 #include "game/ui/UIManager.h"
 #include "game/util/LayerManager.h"
+#include "tests/support/game/Bodies.h"
 #include "tests/support/game/Templates.h"
 
 namespace gametest {
@@ -79,6 +80,7 @@ struct GameTestScene {
         float runningSpeed = 20.f;
         bool withPlayer = true;
         bool withRewardScreen = true;
+        bool withRoster = false;  // five grade bodies (gametest::FiveGradeRoster)
     };
 
     explicit GameTestScene(engine::testing::World& w) : GameTestScene(w, Options{}) {}
@@ -128,6 +130,7 @@ struct GameTestScene {
                 r.AddComponent<engine::BoxCollider>();
             });
         }
+        if (options.withRoster) pc->animalPlans = FiveGradeRoster();
 
         BuildUi(options);
 
