@@ -3,7 +3,13 @@
 // slowdown).
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PlayerFixture.h"
+#include "game/track/ItemInfo.h"
+#include "game/track/MathGateInfo.h"
+#include "game/track/ObstacleInfo.h"
+#include "game/util/SceneFlow.h"
 
 using namespace playertest;
 using A = AnimalTypeName;
@@ -219,6 +225,60 @@ TEST(AnimalBody, TheLungeLoopsUntilStoppedAndEveryLaterStartSaysSo) {
     EXPECT_FLOAT_EQ(body->SkinParent()->localPosition().z, held);
     body->AnimalAttackRoutineStart(false, 1.f);
     EXPECT_EQ(w.world.logs().Count("복구가 완료됨"), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// The scene machine as the player sees it: always in the run.
+struct RunningScene : SceneFlow {
+    ENGINE_COMPONENT(RunningScene)
+public:
+    bool SceneEquals(SceneName sceneName) const override { return sceneName == SceneName::InGame; }
+    void MakeScene(SceneName) override {}
+};
+
+TEST(Hits, EachHitThrowsItsOwnBurstBeforeTheScoreChanges) {
+    struct Row {
+        const char* what;
+        std::function<void(GameObject&)> make;
+        int thrown;  // copies thrown by the hit (the score's own feedback adds none: each is a loss)
+        int score;   // from 25
+    };
+    const Row rows[] = {
+        {"subtractor", [](GameObject& o) { o.AddComponent<ItemInfo>()->thisItemTypeName = ItemTypeName::ScoreSubtractor; }, 1, 24},
+        {"obstacle", [](GameObject& o) { o.AddComponent<ObstacleInfo>(); }, 5, 20},
+        {"gate",
+         [](GameObject& o) {
+             auto* gate = o.AddComponent<MathGateInfo>();
+             gate->gateTypeName = MathGateTypeName::Substract;
+             gate->coeffNumber = 3.f;
+         },
+         5, 22},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        PlayerWorld w;
+        w.layers->collidedWithPlayerOnly = LayerMask::FromLayer(gametest::kPlayerOnlyLayer);
+        w.Object("GameManager")->AddComponent<RunningScene>();
+        w.Start();
+        PlayerInfo* player = w.Spawn();
+        player->MakeScore(24, false);
+        player->MakeScore(25, false);
+        w.world.RunFor(6.f);
+        ASSERT_EQ(w.ThrownCopies(), 0);
+        GameObject* thing = w.scene.CreateGameObject("Thing");
+        thing->SetLayer(gametest::kPlayerOnlyLayer);
+        r.make(*thing);
+        auto* col = thing->AddComponent<engine::BoxCollider>();
+        player->OnTriggerEnter(*col);
+        EXPECT_EQ(player->nowPlayerScore, r.score);
+        EXPECT_EQ(w.ThrownCopies(), r.thrown);
+        player->OnTriggerEnter(*col);  // each thing acts once
+        EXPECT_EQ(player->nowPlayerScore, r.score);
+        EXPECT_EQ(w.ThrownCopies(), r.thrown);
+    }
 }
 
 }  // namespace
