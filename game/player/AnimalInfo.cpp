@@ -1,6 +1,7 @@
 #include "game/player/AnimalInfo.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/animation/Animator.h"
 #include "engine/animation/SkinnedMeshRenderer.h"
@@ -50,17 +51,34 @@ void AnimalInfo::InitializeAnimalInfo() {
         anim->SetBool("Run", false);
     }
     if (baker) baker->RegisterSortedSphereInfos();
+    // The body scales uniformly about its own origin, so every point of the posed mesh, and so
+    // its world box, moves by the ratio of the scales: one skinning at the largest scale gives
+    // both heights and the smallest scale's box (each skinning of a large body costs about as
+    // much as the rest of its set-up).
     const float hTop = MeasureTop(animalScaleRange.y);
+    const vec3 origin = transform()->position();
+    engine::Bounds top{};
+    if (engine::SkinnedMeshRenderer* skin = SkinMesh()) top = skin->bounds();
     nowAnimalPerone = 0.f;
-    const float hBottom = MeasureTop(animalScaleRange.x);
-    animalHeightRange = {hBottom, hTop};
-    if (engine::GameObject* aura = auraEffect.Get()) aura->SetActive(false);
-    if (engine::SkinnedMeshRenderer* skin = SkinMesh()) {
-        const engine::Bounds b = skin->bounds();
-        initialBoundsMin = b.center - b.extents;
-        initialBoundsCenter = b.center;
-        initialBoundsMax = b.center + b.extents;
+    if (animalScaleRange.y != 0.f) {
+        const float k = animalScaleRange.x / animalScaleRange.y;
+        transform()->SetLocalScale(vec3{animalScaleRange.x});
+        animalHeightRange = {origin.y + (hTop - origin.y) * k, hTop};
+        const vec3 centre = origin + (top.center - origin) * k;
+        initialBoundsMin = centre - top.extents * std::abs(k);
+        initialBoundsCenter = centre;
+        initialBoundsMax = centre + top.extents * std::abs(k);
+    } else {
+        const float hBottom = MeasureTop(animalScaleRange.x);
+        animalHeightRange = {hBottom, hTop};
+        if (engine::SkinnedMeshRenderer* skin = SkinMesh()) {
+            const engine::Bounds b = skin->bounds();
+            initialBoundsMin = b.center - b.extents;
+            initialBoundsCenter = b.center;
+            initialBoundsMax = b.center + b.extents;
+        }
     }
+    if (engine::GameObject* aura = auraEffect.Get()) aura->SetActive(false);
     if (engine::Transform* skin = SkinParent()) initialSkinParentLocalPos = skin->localPosition();
 }
 
