@@ -2,12 +2,16 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "game/finale/ScoreMultiplierInfo.h"
+#include "game/finale/TownHouseInfo.h"
+#include "game/finale/TownMaker.h"
 #include "game/track/TrackComponents.h"
 
 void RegisterFinaleComponents() {
     RegisterTrackComponents();
     auto& r = engine::ComponentRegistry::Get();
     r.Register<ScoreMultiplierInfo>();
+    r.Register<TownHouseInfo>();
+    r.Register<TownMaker>();
 }
 
 namespace {

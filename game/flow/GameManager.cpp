@@ -373,6 +373,26 @@ Routine GameManager::CameraShakeRoutine(float shakeRadius, float shakeSec) {
     }
 }
 
+engine::Transform* GameManager::MainCameraTransform() const {
+    engine::Camera* camera = mainCamera.Get();
+    return camera ? camera->transform() : nullptr;
+}
+
+bool GameManager::GetCameraPlanPose(SceneName sceneName, int index, engine::vec3& localPosition,
+                                    engine::quat& localRotation) const {
+    ScenePlan* plan = GetScenePlan(sceneName);
+    if (!plan || index < 0 || index >= static_cast<int>(plan->cameraPlans.size())) return false;
+    CameraPlan* cameraPlan = plan->cameraPlans[static_cast<size_t>(index)].Get();
+    if (!cameraPlan) return false;
+    localPosition = cameraPlan->transform()->localPosition();
+    localRotation = cameraPlan->transform()->localRotation();
+    return true;
+}
+
+void GameManager::SetNowCameraIndex(SceneName sceneName, int index) {
+    if (ScenePlan* plan = GetScenePlan(sceneName)) plan->nowCameraIndex = index;
+}
+
 float GameManager::CalcVertivalFOV(float hFOVInDeg, float aspectRatio) {
     const float rad = hFOVInDeg * std::numbers::pi_v<float> / 180.f;
     return 2.f * std::atan(std::tan(rad / 2.f) / aspectRatio) * 180.f / std::numbers::pi_v<float>;

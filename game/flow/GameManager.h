@@ -85,6 +85,11 @@ public:
     void CameraStep(float dt);
     // Shakes the camera unless a shake is running (then the call is dropped).
     void CameraShake(float shakeRadius, float shakeSec) override;
+    engine::Transform* MainCameraTransform() const override;
+    void SetCameraManualControl(bool isManual) override { isCameraManualControl = isManual; }
+    bool GetCameraPlanPose(SceneName sceneName, int index, engine::vec3& localPosition,
+                           engine::quat& localRotation) const override;
+    void SetNowCameraIndex(SceneName sceneName, int index) override;
     // Vertical field of view in degrees for a horizontal one.
     static float CalcVertivalFOV(float hFOVInDeg, float aspectRatio);
 

@@ -6,7 +6,6 @@
 #include "engine/content/Archive.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/core/SaturatedInt.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -474,85 +473,6 @@ engine::Routine PlayerInfo::InGameRoutine() {
         if (!endBlock || transform()->position().z > endBlock->transform()->position().z || IsDead()) co_return;
         co_await engine::WaitForFrame{};
     }
-}
-
-engine::Routine PlayerInfo::PlayerMoveToEndBottom() {
-    StageManager* stage = stageManager.Get();
-    engine::Ref<BlockBottomInfo> end = stage ? stage->nowEndBlockBottomInfo : engine::Ref<BlockBottomInfo>{};
-    if (!end) co_return;
-    isPlayerMoveManual = true;
-    MakePlayerStatus(PlayerStatusName::Idle);
-    const vec3 start = transform()->position();
-    const vec3 goal{end->CenterTop().x, start.y, end->CenterTop().z};
-    const float duration = 1.f;
-    float elapsed = 0.f;
-    while (elapsed < duration) {
-        co_await engine::WaitForFixedStep{};
-        elapsed += engine::Time::fixedDeltaTime();
-        vec3 p = engine::Lerp(start, goal, elapsed / duration);
-        if (engine::Rigidbody* rb = ThisRb())
-            rb->SetPosition(p);
-        else
-            transform()->SetPosition(p);
-    }
-    playerTargetX = goal.x;
-}
-
-engine::Routine PlayerInfo::FightSandmenRoutine() { co_await engine::WaitForSeconds(0.5f); }
-
-engine::Routine PlayerInfo::ReadyForBreakThroughTheGate() { co_await engine::WaitForSeconds(0.3f); }
-
-int PlayerInfo::GoalMultiplierBase(int score, int unit) {
-    const int top = unit * 4;  // the StandardScore of the last grade
-    const float r = engine::Clamp01(static_cast<float>(score) / static_cast<float>(top + unit));
-    return static_cast<int>(30.f + 30.f * r);
-}
-
-engine::Routine PlayerInfo::DestroyTownRoutine() {
-    StageManager* stage = stageManager.Get();
-    PlayerController* pc = playerController.Get();
-    if (!stage || stage->nowScoreMultiplierInfos.empty()) {
-        engine::Log::Error("PlayerInfo ", transform()->Path(), ": the stage has no multiplier row to drive along");
-        co_return;
-    }
-    const int count = static_cast<int>(stage->nowScoreMultiplierInfos.size());
-    const int unit = pc ? pc->standardScoreUnit : PlayerController::kDefaultStandardScoreUnit;
-    const int index = std::clamp(GoalMultiplierBase(nowPlayerScore, unit) + engine::Random::Range(-5, 5), 0, count - 1);
-    std::vector<engine::Ref<ScoreMultiplierInfo>> row = stage->nowScoreMultiplierInfos;
-    resultScoreMultiplierInfo = row[static_cast<size_t>(index)];
-    ScoreMultiplierInfo* target = resultScoreMultiplierInfo.Get();
-    BlockBottomInfo* targetBlock = target ? target->ThisBlockBottomInfo() : nullptr;
-    if (!targetBlock) co_return;
-
-    isPlayerMoveManual = true;
-    const int initialPlayerScore = nowPlayerScore;
-    const vec3 start = transform()->position();
-    const vec3 goal{targetBlock->CenterTop().x, start.y, targetBlock->CenterTop().z};
-    const float duration = 6.f;
-    float elapsed = 0.f;
-    size_t lit = 0;
-    while (elapsed <= duration) {
-        co_await engine::WaitForFixedStep{};
-        elapsed += engine::Time::fixedDeltaTime();
-        const float u = engine::Clamp01(elapsed / duration);
-        const vec3 p = start + (goal - start) * u;
-        if (engine::Rigidbody* rb = ThisRb())
-            rb->SetPosition(p);
-        else
-            transform()->SetPosition(p);
-        nowPlayerScore = static_cast<int>(static_cast<float>(initialPlayerScore) * (1.f - u));
-        if (PlayerHud* hud = PlayerHud::Instance()) hud->RefreshScoreText(nowPlayerScore);
-        if (auto* display = gameObject()->GetComponentInChildren<PlayerScoreDisplay>()) display->SetScoreText(nowPlayerScore);
-        // Light every block whose start the animal has passed, up to the goal block.
-        while (lit <= static_cast<size_t>(index)) {
-            ScoreMultiplierInfo* block = row[lit].Get();
-            if (block && block->transform()->position().z > p.z) break;
-            if (block) block->SetBlockOn();
-            ++lit;
-        }
-    }
-    nowPlayerScore = 0;
-    co_await engine::WaitForSeconds(3.f);
 }
 
 void PlayerInfo::Visit(engine::Archive& a) {

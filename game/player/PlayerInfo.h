@@ -7,8 +7,9 @@
 //
 // It carries five animal bodies, one per grade (animalStatuses); the score (MakeScore) decides
 // which is shown and how big, and plays the sphere feedback of gains, losses and grade changes.
-// Not built yet: enemies and the fight; the finale keeps the score and picks the multiplier
-// block from it (docs/architecture-game.md lists what is not built yet).
+// The finale's routines (run-out, fight, gate breach, the drive down the multiplier row) are in
+// PlayerInfoFinale.cpp. Not built yet: enemies and the fight (docs/architecture-game.md lists
+// what is not built yet).
 #pragma once
 
 #include <array>
@@ -123,18 +124,31 @@ public:
     // ---- routines the scene flow starts and waits for ----
     // Runs until the player's z has passed the end block or it died.
     engine::Routine InGameRoutine();
-    // Glides onto the end block's top over one second.
+    // Takes the movement over (Idle, isPlayerMoveManual) and glides, over one second of physics
+    // steps, to kRunOutDistance before the end block's top centre at the player's height.
     engine::Routine PlayerMoveToEndBottom();
-    // The fight with the crowd; without enemies the score is kept.
+    // The fight with the town's crowd; the scene flow then reads nowPlayerScore (0 or less: lost).
     engine::Routine FightSandmenRoutine();
+    // Puts houses on the first kHousesOnTheRow multiplier blocks, turns the animal forward
+    // (0.5 s) and charges it through the castle gate to the after-end block's far end (1.5 s),
+    // breaking the gate as it passes.
     engine::Routine ReadyForBreakThroughTheGate();
-    // Picks the multiplier block from the score, drives there over 6 s while the score counts
-    // down to 0 and every block passed lights up, then rests 3 s.
+    // Picks the goal block from the score, drives there over 6 s while the score counts down to
+    // 0, every block passed lights up and its house explodes and moves kManualCullingInt blocks
+    // ahead, and the camera glides to the goal's framing; confetti, then 3 s of rest.
+    // resultScoreMultiplierInfo is the block reached.
     engine::Routine DestroyTownRoutine();
+
+    static constexpr float kRunOutDistance = 10.f;
+    static constexpr int kHousesOnTheRow = 20;
+    static constexpr int kManualCullingInt = 20;
+    static constexpr float kChargeAnimSpeedFactor = 1.3f;
 
     // The multiplier block a score aims at, before the random spread: 30 + 30 r, r the score
     // over (top grade's score + one unit) clamped to 0..1.
     static int GoalMultiplierBase(int score, int standardScoreUnit);
+    // The goal block's index: the base and a random offset of -5..4, clamped into the row.
+    static int GoalMultiplierIndex(int score, int standardScoreUnit, int blockCount);
 
     void Awake() override;
     void Update() override;
@@ -144,6 +158,14 @@ public:
 
 private:
     void TakeAnchors();
+    void MovePlayerTo(engine::vec3 p);
+    void ShakeCamera(float shakeRadius, float shakeSec);
+    // The shown animal body, as the finale drives it.
+    void SetShownBodyRun(bool b);
+    void SetShownBodyAnimSpeedFactor(float factor);
+    void SetShownBodyAura(bool b);
+    void ShownBodyCastAway(int count, float scaleFactor);
+    void HideShownBody();
     int nowStatusIndex_ = -1;
     int nowAnimalStatusIndex_ = -1;
     int lastAnimalStatusIndex_ = -1;

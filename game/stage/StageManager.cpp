@@ -10,6 +10,8 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"
 #include "game/finale/ScoreMultiplierInfo.h"
+#include "game/finale/TownHouseInfo.h"
+#include "game/finale/TownMaker.h"
 #include "game/progress/DataController.h"
 #include "game/stage/UAManager.h"
 #include "game/track/BlockBottomInfo.h"
@@ -116,6 +118,7 @@ engine::Routine StageManager::ConsistStageRoutine() {
     nowStartBlockBottomInfo = nullptr;
     nowEndBlockBottomInfo = nullptr;
     nowAfterEndBottomPrefab = nullptr;
+    nowTownMaker = nullptr;
     nowBlockBottomInfos.clear();
     nowScoreMultiplierInfos.clear();
 
@@ -157,6 +160,16 @@ engine::Routine StageManager::ConsistStageRoutine() {
         nowEndBlockBottomInfo = end;
     }
 
+    if (TownMaker* town = PlaceBlock(townMakerPrefab, "townMakerPrefab", blockParent, transform())) {
+        town->notImportantEnvs = notImportantEnvs;
+        if (!town->InitializeTownMaker())
+            engine::Log::Error("StageManager ", transform()->Path(), ": townMakerPrefab \"", townMakerPrefab.path(),
+                               "\" has no castleGateParent; its gate cannot break");
+        if (end) town->transform()->SetPosition(end->transform()->position());
+        nowTownMaker = town;
+    }
+    CheckTownHouses();
+
     BlockBottomInfo* afterEnd = PlaceBlock(afterEndBottomPrefab, "afterEndBottomPrefab", blockParent, transform());
     if (afterEnd) {
         afterEnd->RuntimeInitializeBlockInfo(end, 0, 0);
@@ -164,7 +177,9 @@ engine::Routine StageManager::ConsistStageRoutine() {
     }
 
     if (scoreMultiplierMats.empty())
-        engine::Log::Error("StageManager ", transform()->Path(), ": scoreMultiplierMats is empty; the row stays unlit");
+        engine::Log::Error("StageManager ", transform()->Path(),
+                           ": scoreMultiplierMats is empty; the lit blocks use the default material");
+    const engine::AssetRef<engine::Material> defaultMat("Builtin/Default");
     BlockBottomInfo* previousRowBlock = afterEnd;
     for (int k = 0; k < kScoreMultiplierCount; ++k) {
         ScoreMultiplierInfo* multiplier =
@@ -172,8 +187,9 @@ engine::Routine StageManager::ConsistStageRoutine() {
         if (!multiplier) break;  // one error line for the whole row
         BlockBottomInfo* rowBlock = multiplier->ThisBlockBottomInfo();
         if (rowBlock) rowBlock->RuntimeInitializeBlockInfo(previousRowBlock, k, kScoreMultiplierCount);
-        engine::AssetRef<engine::Material> mat;
+        engine::AssetRef<engine::Material> mat = defaultMat;
         if (!scoreMultiplierMats.empty()) mat = scoreMultiplierMats[static_cast<size_t>(k) % scoreMultiplierMats.size()];
+        if (!mat.Get()) mat = defaultMat;  // an entry that names no material (logged where it was read)
         multiplier->InitializeScoreMultiplier(k, kScoreMultiplierCount, mat);
         nowScoreMultiplierInfos.emplace_back(multiplier);
         if (k == 0 && !fakeScoreMultiplierPrefab.empty()) {
@@ -194,6 +210,17 @@ engine::Routine StageManager::ConsistStageRoutine() {
     co_await engine::WaitForFrame{};
 }
 
+void StageManager::CheckTownHouses() const {
+    if (townHouseInfos.empty()) {
+        engine::Log::Error("StageManager ", transform()->Path(), ": townHouseInfos is empty; the multiplier row gets no houses");
+        return;
+    }
+    for (const engine::PrefabRef<TownHouseInfo>& house : townHouseInfos)
+        if (!house.component())
+            engine::Log::Error("StageManager ", transform()->Path(), ": townHouseInfos entry \"", house.path(),
+                               "\" is not a template with a TownHouseInfo; no house is built from it");
+}
+
 void StageManager::Visit(engine::Archive& a) {
     a.Field("patternPlans", patternPlans);
     a.Field("blockCountPerPatternPlan", blockCountPerPatternPlan);
@@ -209,9 +236,11 @@ void StageManager::Visit(engine::Archive& a) {
     a.Field("goalLineBottomPrefab", goalLineBottomPrefab);
     a.Field("endBlockBottomPrefab", endBlockBottomPrefab);
     a.Field("afterEndBottomPrefab", afterEndBottomPrefab);
+    a.Field("townMakerPrefab", townMakerPrefab);
     a.Field("scoreMultiplierInfoPrefab", scoreMultiplierInfoPrefab);
     a.Field("scoreMultiplierMats", scoreMultiplierMats);
     a.Field("fakeScoreMultiplierPrefab", fakeScoreMultiplierPrefab);
+    a.Field("townHouseInfos", townHouseInfos);
 }
 
 // ---- designer commands (stampede-tool, inspector) ----------------------------------------------

@@ -3,8 +3,10 @@
 // Stage lookup: StageBlockList() is UAManager's test track when isTestStage is on, otherwise
 // patternPlans[StageIndex_LOCAL mod count]. ConsistStageRoutine() builds that track under
 // stageEnv during the Main scene's loading step: start block, the pattern blocks with their
-// spawned objects, goal line, end block, after-end block and the multiplier row; in the next
-// frame the player. The Initialize scene empties stageEnv and notImportantEnvs again.
+// spawned objects, goal line, end block, the town (at the end block), after-end block and the
+// multiplier row; in the next frame the player. Content faults (a town without a gate, no house
+// templates, no lit materials) are logged naming the template, and the stage is still built:
+// a gate that cannot break, a row without houses, lit blocks in the default material. The Initialize scene empties stageEnv and notImportantEnvs again.
 //
 // Designer commands (stampede-tool): RandomSelectPatternPlans, and PatternPlan's
 // RandomSelectPatternPlan on one plan.
@@ -31,6 +33,8 @@ class Transform;
 class BlockBottomInfo;
 class PlayerControllerBase;
 class ScoreMultiplierInfo;
+class TownHouseInfo;
+class TownMaker;
 
 // The track reaches it as StageManagerBase (the spawn table and the floor's materials live there),
 // the sphere bodies as SphereStage (the debris holder and the current player), its base's base.
@@ -54,13 +58,17 @@ public:
     engine::PrefabRef<BlockBottomInfo> goalLineBottomPrefab;
     engine::PrefabRef<BlockBottomInfo> endBlockBottomPrefab;
     engine::PrefabRef<BlockBottomInfo> afterEndBottomPrefab;
+    engine::PrefabRef<TownMaker> townMakerPrefab;
     engine::PrefabRef<ScoreMultiplierInfo> scoreMultiplierInfoPrefab;
     std::vector<engine::AssetRef<engine::Material>> scoreMultiplierMats;
     engine::PrefabRef<> fakeScoreMultiplierPrefab;
+    // The house kinds the gate breach puts on the first blocks of the row.
+    std::vector<engine::PrefabRef<TownHouseInfo>> townHouseInfos;
 
     engine::Ref<BlockBottomInfo> nowStartBlockBottomInfo;
     engine::Ref<BlockBottomInfo> nowEndBlockBottomInfo;
     engine::Ref<BlockBottomInfo> nowAfterEndBottomPrefab;
+    engine::Ref<TownMaker> nowTownMaker;
     std::vector<engine::Ref<BlockBottomInfo>> nowBlockBottomInfos;
     std::vector<engine::Ref<ScoreMultiplierInfo>> nowScoreMultiplierInfos;
 
@@ -89,4 +97,8 @@ public:
 
     void Awake() override;
     void Visit(engine::Archive& a) override;
+
+private:
+    // Logs the house templates the row cannot use (none at all, or one without a TownHouseInfo).
+    void CheckTownHouses() const;
 };

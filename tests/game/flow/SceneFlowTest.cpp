@@ -146,8 +146,9 @@ TEST(SceneFlow, AFinaleScoreOfZeroFailsAfterASecondAndOfOneGoesOnAtOnce) {
         SceneName next;
         float atLeast, atMost;  // seconds from entering WhenEndBottom
     };
-    // The run-out glides 1 s and the fight takes 0.5 s; a lost fight then waits 1 s more.
-    const Case cases[] = {{0, SceneName::LevelFail, 2.4f, 2.7f}, {1, SceneName::DestoryTown, 1.4f, 1.7f}};
+    // The run-out glides 1 s and the fight, in a town without a crowd, ends after its 1 s
+    // gathering; a lost fight then waits 1 s more.
+    const Case cases[] = {{0, SceneName::LevelFail, 2.9f, 3.2f}, {1, SceneName::DestoryTown, 1.9f, 2.2f}};
     for (const Case& c : cases) {
         World world;
         GameTestScene game(world);
