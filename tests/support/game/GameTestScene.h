@@ -8,8 +8,9 @@
 // The managers hang under one root that is activated only when everything exists, so every
 // Awake finds the others (as a scene load does). Templates are made in code in the content
 // system's dormant template scene (Templates.h): a block of `blockLength` with its floor mesh, a
-// multiplier block, a player with Idle / Running / Dead statuses, a score adder, and the reward
-// screen with its continue button. Each scene has a panel of its own (a plain object, switched on and off).
+// multiplier block, a town (a gate of kGatePieces pieces 20 in, and its plate), two house kinds
+// (2-unit cubes), a player with Idle / Running / Dead statuses, a score adder, and the reward
+// screen with its continue button. The DestoryTown plan has three camera plans. Each scene has a panel of its own (a plain object, switched on and off).
 #pragma once
 
 #include <map>
@@ -33,6 +34,8 @@
 #include "engine/ui/Text.h"
 #include "game/ads/AdManager.h"
 #include "game/finale/ScoreMultiplierInfo.h"
+#include "game/finale/TownHouseInfo.h"
+#include "game/finale/TownMaker.h"
 #include "game/flow/CameraPlan.h"
 #include "game/flow/FlowComponents.h"
 #include "game/flow/GameManager.h"
@@ -81,7 +84,9 @@ struct GameTestScene {
         bool withPlayer = true;
         bool withRewardScreen = true;
         bool withRoster = false;  // five grade bodies (gametest::FiveGradeRoster)
+        bool withTown = true;
     };
+    static constexpr int kGatePieces = 12;
 
     explicit GameTestScene(engine::testing::World& w) : GameTestScene(w, Options{}) {}
     GameTestScene(engine::testing::World& w, Options options) : world(w), scene(w.scene()) {
@@ -109,6 +114,24 @@ struct GameTestScene {
             AddFloor(r, 4.f);
             r.AddComponent<ScoreMultiplierInfo>();
         });
+        if (options.withTown) {
+            stage->townMakerPrefab = MakeTemplate<TownMaker>("Town", [](GameObject& r) {
+                auto* town = r.AddComponent<TownMaker>();
+                GameObject* gate = r.scene().CreateGameObject("CastleGate", &r);
+                gate->transform()->SetLocalPosition({0.f, 0.f, 15.f});
+                for (int i = 0; i < kGatePieces; ++i)
+                    r.scene().CreateGameObject("Piece", gate)->transform()->SetLocalPosition(
+                        {static_cast<float>(i % 4) - 1.5f, static_cast<float>(i / 4), 0.f});
+                town->castleGateParent = gate->transform();
+                town->castleGatePlate = r.scene().CreateGameObject("CastleGatePlate", &r)->transform();
+            });
+            for (const char* name : {"HouseA", "HouseB"})
+                stage->townHouseInfos.push_back(MakeTemplate<TownHouseInfo>(name, [](GameObject& r) {
+                    r.AddComponent<engine::MeshFilter>()->mesh = engine::AssetRef<engine::Mesh>("Builtin/Cube");
+                    r.AddComponent<engine::MeshRenderer>();
+                    r.AddComponent<TownHouseInfo>();
+                }));
+        }
         PatternPlan tutorial, other;
         for (int i = 0; i < options.patternBlocks; ++i) {
             tutorial.blockBottomInfoList.push_back(BlockTemplate("Tutorial", options.blockLength, options.addersPerBlock));
@@ -142,6 +165,12 @@ struct GameTestScene {
             auto* plan = planObject->AddComponent<ScenePlan>();
             plan->sceneName = name;
             plan->AddCameraPlan();
+            if (name == SceneName::DestoryTown) {
+                plan->AddCameraPlan();
+                plan->AddCameraPlan();
+                plan->cameraPlans[1]->transform()->SetLocalPosition({0.f, 6.f, -7.f});
+                plan->cameraPlans[1]->transform()->SetLocalRotation(engine::Euler(30.f, 0.f, 0.f));
+            }
             plan->sceneObjects.emplace_back(panels[name]);
         }
     }

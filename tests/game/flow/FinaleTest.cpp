@@ -1,0 +1,216 @@
+// The end of a stage in the game scene: the town in the built stage, the run-out, the gate
+// breach, the drive down the multiplier row with its houses, the camera's scripted move, and
+// what reaches LevelClear; with broken content too.
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Time.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
+#include "engine/testing/World.h"
+#include "tests/support/game/GameTestScene.h"
+
+using engine::testing::World;
+using engine::vec3;
+using gametest::GameTestScene;
+
+namespace {
+
+// One fixed step per frame, so a routine on the physics clock can be followed step by step.
+constexpr float kStep = 0.02f;
+
+struct FinaleTest : ::testing::Test {
+    World world;
+    std::unique_ptr<GameTestScene> game;
+
+    void Build(GameTestScene::Options options = {}) {
+        game = std::make_unique<GameTestScene>(world, options);
+        game->Start();
+        ASSERT_TRUE(game->RunUntilScene(SceneName::Main, 3.f));
+    }
+    // Runs the stage to the scene `name`, with the score `score` brought to the end block.
+    void PlayTo(SceneName name, int score) {
+        world.RunFor(0.6f);
+        game->Tap();
+        ASSERT_TRUE(game->RunUntilScene(SceneName::WhenEndBottom, 20.f));
+        game->player()->nowPlayerScore = score;
+        ASSERT_TRUE(world.RunUntil([&] { return game->gm->SceneEquals(name); }, 20.f, kStep));
+    }
+    std::vector<ScoreMultiplierInfo*> Row() const {
+        std::vector<ScoreMultiplierInfo*> row;
+        for (const auto& block : game->stage->nowScoreMultiplierInfos) row.push_back(block.Get());
+        return row;
+    }
+};
+
+TEST_F(FinaleTest, TheTownStandsAtTheEndBlockWithItsGateCollected) {
+    Build();
+    TownMaker* town = game->stage->nowTownMaker.Get();
+    ASSERT_NE(town, nullptr);
+    BlockBottomInfo* end = game->stage->nowEndBlockBottomInfo.Get();
+    EXPECT_EQ(town->transform()->position(), end->transform()->position());
+    EXPECT_EQ(town->castleGateSphereInfos.size(), static_cast<size_t>(GameTestScene::kGatePieces));
+    EXPECT_EQ(town->notImportantEnvs.Get(), game->stage->notImportantEnvs.Get());
+    EXPECT_FALSE(town->isCastleGateBroken);
+    EXPECT_TRUE(town->transform()->IsChildOf(game->stage->stageEnv.Get())) << "torn down with the stage";
+}
+
+TEST_F(FinaleTest, TheRunOutStopsTenUnitsBeforeTheEndBlocksCentre) {
+    Build();
+    world.RunFor(0.6f);
+    game->Tap();
+    ASSERT_TRUE(game->RunUntilScene(SceneName::WhenEndBottom, 20.f));
+    PlayerInfo* player = game->player();
+    const float height = player->transform()->position().y;
+    world.RunFor(1.1f, kStep);
+    const vec3 top = game->stage->nowEndBlockBottomInfo->CenterTop();
+    const vec3 p = player->transform()->position();
+    EXPECT_NEAR(p.x, top.x, 1e-4f);
+    EXPECT_NEAR(p.z, top.z - 10.f, 1e-4f);
+    EXPECT_FLOAT_EQ(p.y, height);
+    EXPECT_TRUE(player->isPlayerMoveManual);
+    EXPECT_EQ(player->nowPlayerStatus()->statusName, PlayerStatusName::Idle);
+}
+
+TEST_F(FinaleTest, TheChargeBreaksTheGateAndHousesStandOnTheFirstTwentyBlocks) {
+    Build();
+    PlayTo(SceneName::DestoryTown, 10);
+    TownMaker* town = game->stage->nowTownMaker.Get();
+    const std::vector<ScoreMultiplierInfo*> row = Row();
+    for (int k = 0; k < 120; ++k)
+        EXPECT_EQ(static_cast<bool>(row[static_cast<size_t>(k)]->nowTownHouseInfo), k < 20) << "block " << k;
+    EXPECT_FALSE(town->isCastleGateBroken) << "not before the animal passed it";
+
+    const float gateZ = town->castleGateParent->position().z;
+    ASSERT_TRUE(world.RunUntil([&] { return town->isCastleGateBroken; }, 3.f, kStep));
+    EXPECT_GT(game->player()->transform()->position().z, gateZ);
+    EXPECT_LT(game->player()->transform()->position().z, gateZ + 1.f) << "as soon as it passed";
+    EXPECT_FALSE(town->castleGateParent->gameObject()->activeSelf());
+    int flying = 0;
+    for (engine::Transform* piece : game->stage->notImportantEnvs->children())
+        if (piece->gameObject()->GetComponent<engine::Rigidbody>()) ++flying;
+    EXPECT_GT(flying, 0);
+
+    // The charge ends at the far end of the after-end block, facing forward.
+    const float farEnd = game->stage->nowAfterEndBottomPrefab->MeshMax().z;
+    ASSERT_TRUE(world.RunUntil([&] { return game->player()->transform()->position().z >= farEnd - 1e-3f; }, 3.f, kStep));
+    EXPECT_NEAR(engine::Angle(game->player()->transform()->localRotation(), engine::kIdentity), 0.f, 1e-3f);
+}
+
+TEST_F(FinaleTest, EveryBlockUpToTheGoalLightsOnceAndItsHouseRollsTwentyAhead) {
+    Build();
+    PlayTo(SceneName::DestoryTown, 25);
+    const std::vector<ScoreMultiplierInfo*> row = Row();
+    std::set<TownHouseInfo*> pool;
+    for (int k = 0; k < 20; ++k) pool.insert(row[static_cast<size_t>(k)]->nowTownHouseInfo.Get());
+    ASSERT_EQ(pool.size(), 20u);
+
+    // Follow the drive step by step: each block lights when the animal reaches it, in order, and
+    // holds a house at that moment.
+    int lit = 0;
+    std::vector<int> missingHouse;
+    ASSERT_TRUE(world.RunUntil(
+        [&] {
+            while (lit < 120 && row[static_cast<size_t>(lit)]->isOn) {
+                if (!row[static_cast<size_t>(lit)]->nowTownHouseInfo) missingHouse.push_back(lit);
+                ++lit;
+            }
+            return game->gm->SceneEquals(SceneName::LevelClear);
+        },
+        15.f, kStep));
+    ScoreMultiplierInfo* goal = game->player()->resultScoreMultiplierInfo.Get();
+    ASSERT_NE(goal, nullptr);
+    // 25 points with the unit 10: block 40..49.
+    EXPECT_GE(goal->thisIndex, 40);
+    EXPECT_LE(goal->thisIndex, 49);
+    EXPECT_EQ(lit, goal->thisIndex + 1) << "every block to the goal, none beyond";
+    for (int k = goal->thisIndex + 1; k < 120; ++k) EXPECT_FALSE(row[static_cast<size_t>(k)]->isOn) << k;
+    EXPECT_TRUE(missingHouse.empty()) << "first block reached without a house: " << missingHouse.front();
+    // The twenty houses served the whole way; the ones that exploded last stand 20 blocks on.
+    for (int k = goal->thisIndex + 1; k <= std::min(goal->thisIndex + 20, 119); ++k) {
+        TownHouseInfo* house = row[static_cast<size_t>(k)]->nowTownHouseInfo.Get();
+        ASSERT_NE(house, nullptr) << "block " << k;
+        EXPECT_TRUE(pool.count(house)) << "a recycled house, not a new one";
+        EXPECT_NEAR(house->transform()->position().z, row[static_cast<size_t>(k)]->ThisBlockBottomInfo()->MeshMax().z, 1e-3f);
+    }
+    EXPECT_EQ(game->player()->nowPlayerScore, 0);
+    EXPECT_EQ(game->player()->finalDiamondAmount, goal->thisIndex + 1) << "the goal block's coefficient";
+}
+
+TEST_F(FinaleTest, TheScoreCountsDownAndTheCameraGlidesToTheGoalsFraming) {
+    Build();
+    PlayTo(SceneName::DestoryTown, 7);
+    PlayerInfo* player = game->player();
+    // Wait out the gate breach (0.5 s turn, 1.5 s charge); the drive starts in that step.
+    ASSERT_TRUE(world.RunUntil([&] { return static_cast<bool>(player->resultScoreMultiplierInfo); }, 3.f, kStep));
+    EXPECT_TRUE(game->gm->isCameraManualControl);
+    // The drive's first step ran with the start: after 149 more, 3 s have passed.
+    world.RunFrames(149, kStep);
+    EXPECT_EQ(player->nowPlayerScore, 3) << "7 x 0.5 = 3.5, truncated";
+    EXPECT_EQ(game->ui->playerScoreText->text(), "4") << "the label shows one more";
+
+    ScoreMultiplierInfo* goal = player->resultScoreMultiplierInfo.Get();
+    ASSERT_TRUE(world.RunUntil([&] { return goal->isOn; }, 4.f, kStep));
+    // The last step of the drive: the camera stands on camera plan 1 of DestoryTown, over the goal.
+    const vec3 goalGround = goal->transform()->position();
+    const vec3 expected = vec3{0.f, 6.f, -7.f} + vec3{goalGround.x, 0.f, goalGround.z};
+    const vec3 camera = game->camera->transform()->position();
+    EXPECT_NEAR(camera.y, expected.y, 1e-3f);
+    EXPECT_NEAR(camera.z, expected.z, 1e-3f);
+    EXPECT_NEAR(engine::Angle(game->camera->transform()->localRotation(), engine::Euler(30.f, 0.f, 0.f)), 0.f, 0.1f);
+    EXPECT_FALSE(game->gm->isCameraManualControl) << "given back when the drive ends";
+    EXPECT_EQ(game->gm->GetScenePlan(SceneName::DestoryTown)->nowCameraIndex, 2);
+    EXPECT_EQ(player->nowPlayerScore, 0);
+    EXPECT_EQ(game->ui->playerScoreText->text(), "0");
+    // Three seconds of rest on the goal block, then LevelClear.
+    const double restStart = engine::Time::State().time;
+    ASSERT_TRUE(world.RunUntil([&] { return game->gm->SceneEquals(SceneName::LevelClear); }, 4.f, kStep));
+    EXPECT_NEAR(engine::Time::State().time - restStart, 3.f, 0.05f);
+}
+
+TEST_F(FinaleTest, BrokenTownContentIsNamedAndTheStageStillEnds) {
+    struct Case {
+        const char* what;
+        std::function<void(GameTestScene&)> spoil;
+        const char* error;  // a text of the error line
+    };
+    const Case cases[] = {
+        {"a town without a gate",
+         [](GameTestScene& g) {
+             g.stage->townMakerPrefab = gametest::MakeTemplate<TownMaker>("GatelessTown", [](engine::GameObject& r) {
+                 r.AddComponent<TownMaker>();
+             });
+         },
+         "has no castleGateParent"},
+        {"no house templates", [](GameTestScene& g) { g.stage->townHouseInfos.clear(); }, "townHouseInfos is empty"},
+        {"a house template without a house",
+         [](GameTestScene& g) {
+             g.stage->townHouseInfos = {gametest::MakeTemplate<TownHouseInfo>("Shed", [](engine::GameObject&) {})};
+         },
+         "is not a template with a TownHouseInfo"},
+        {"no lit materials", [](GameTestScene& g) { g.stage->scoreMultiplierMats.clear(); }, "scoreMultiplierMats is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World w;
+        GameTestScene g(w);
+        c.spoil(g);
+        g.Start();
+        ASSERT_TRUE(g.RunUntilScene(SceneName::Main, 3.f));
+        EXPECT_TRUE(w.logs().Contains(c.error, engine::LogLevel::Error));
+        w.RunFor(0.6f);
+        g.Tap();
+        ASSERT_TRUE(g.RunUntilScene(SceneName::WhenEndBottom, 20.f));
+        g.player()->nowPlayerScore = 10;
+        ASSERT_TRUE(g.RunUntilScene(SceneName::LevelClear, 20.f)) << "the stage still ends";
+        ScoreMultiplierInfo* goal = g.player()->resultScoreMultiplierInfo.Get();
+        ASSERT_NE(goal, nullptr);
+        EXPECT_EQ(g.player()->finalDiamondAmount, goal->thisIndex + 1);
+        engine::Material* lit = goal->ThisBlockBottomInfo()->bottom->material();
+        ASSERT_NE(lit, nullptr) << "a lit block always has a material";
+    }
+}
+
+}  // namespace
