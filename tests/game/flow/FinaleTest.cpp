@@ -27,6 +27,7 @@ struct FinaleTest : ::testing::Test {
 
     void Build(GameTestScene::Options options = {}) {
         game = std::make_unique<GameTestScene>(world, options);
+        game->AddDestoryTownCameraPlans({0.f, 6.f, -7.f}, engine::Euler(30.f, 0.f, 0.f));
         game->Start();
         ASSERT_TRUE(game->RunUntilScene(SceneName::Main, 3.f));
     }

@@ -10,7 +10,8 @@
 // system's dormant template scene (Templates.h): a block of `blockLength` with its floor mesh, a
 // multiplier block, a town (a gate of kGatePieces pieces 20 in, and its plate), two house kinds
 // (2-unit cubes), a player with Idle / Running / Dead statuses, a score adder, and the reward
-// screen with its continue button. The DestoryTown plan has three camera plans. Each scene has a panel of its own (a plain object, switched on and off).
+// screen with its continue button.
+// Each scene plan has one camera plan; AddDestoryTownCameraPlans gives DestoryTown its three. Each scene has a panel of its own (a plain object, switched on and off).
 #pragma once
 
 #include <map>
@@ -165,12 +166,6 @@ struct GameTestScene {
             auto* plan = planObject->AddComponent<ScenePlan>();
             plan->sceneName = name;
             plan->AddCameraPlan();
-            if (name == SceneName::DestoryTown) {
-                plan->AddCameraPlan();
-                plan->AddCameraPlan();
-                plan->cameraPlans[1]->transform()->SetLocalPosition({0.f, 6.f, -7.f});
-                plan->cameraPlans[1]->transform()->SetLocalRotation(engine::Euler(30.f, 0.f, 0.f));
-            }
             plan->sceneObjects.emplace_back(panels[name]);
         }
     }
@@ -210,6 +205,16 @@ struct GameTestScene {
     }
 
     PlayerInfo* player() const { return pc->nowPlayerInfo.Get(); }
+
+    // The finale's camera plans: 0 frames the gate, 1 (at `goalPose`) the scripted move's goal
+    // over the reached block, 2 what the camera follows afterwards.
+    void AddDestoryTownCameraPlans(engine::vec3 goalPosition, engine::quat goalRotation) {
+        ScenePlan* plan = nullptr;
+        for (engine::Transform* child : gm->transform()->children())
+            if (auto* p = child->gameObject()->GetComponent<ScenePlan>(); p && p->sceneName == SceneName::DestoryTown) plan = p;
+        plan->AddCameraPlan()->transform()->SetLocalPositionAndRotation(goalPosition, goalRotation);
+        plan->AddCameraPlan();
+    }
 
 private:
     GameObject* UiElement(const std::string& name, GameObject* parent, glm::vec2 anchorMin, glm::vec2 anchorMax) {
