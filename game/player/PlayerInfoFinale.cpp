@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Renderer.h"
 #include "game/finale/FinaleParticles.h"
 #include "game/finale/ScoreMultiplierInfo.h"
 #include "game/finale/TownHouseInfo.h"
@@ -235,4 +236,10 @@ void PlayerInfo::SetShownBodyRun(bool) {}
 void PlayerInfo::SetShownBodyAnimSpeedFactor(float) {}
 void PlayerInfo::SetShownBodyAura(bool) {}
 void PlayerInfo::ShownBodyCastAway(int, float) {}
-void PlayerInfo::HideShownBody() {}
+
+void PlayerInfo::HideShownBody() {
+    // The template's own shape: every child that draws something. The player object itself
+    // stays, with its routines and the camera's anchor.
+    for (engine::Transform* child : transform()->children())
+        if (child->gameObject()->GetComponentInChildren<engine::Renderer>(true)) child->gameObject()->SetActive(false);
+}
