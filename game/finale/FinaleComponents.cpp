@@ -1,12 +1,14 @@
 #include "game/finale/FinaleComponents.h"
 
 #include "engine/content/ComponentRegistry.h"
+#include "game/body/BodyComponents.h"
 #include "game/finale/ScoreMultiplierInfo.h"
 #include "game/finale/TownHouseInfo.h"
 #include "game/finale/TownMaker.h"
 #include "game/track/TrackComponents.h"
 
 void RegisterFinaleComponents() {
+    RegisterBodyComponents();
     RegisterTrackComponents();
     auto& r = engine::ComponentRegistry::Get();
     r.Register<ScoreMultiplierInfo>();

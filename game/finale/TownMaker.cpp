@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "game/body/SphereInfo.h"
 #include "game/util/LayerManager.h"
 #include "game/util/StaticMethod.h"
 
@@ -13,7 +14,8 @@ bool TownMaker::InitializeTownMaker() {
     castleGateSphereInfos.clear();
     engine::Transform* gate = castleGateParent.Get();
     if (!gate) return false;
-    for (engine::Transform* piece : gate->children()) castleGateSphereInfos.emplace_back(piece);
+    for (engine::Transform* piece : gate->children())
+        castleGateSphereInfos.emplace_back(piece->gameObject()->AddComponent<SphereInfo>());
     return true;
 }
 
@@ -33,9 +35,10 @@ void TownMaker::BreakCastleGate() {
     engine::Transform* debris = notImportantEnvs.Get() ? notImportantEnvs.Get() : transform();
     LayerManager* layers = LayerManager::Instance();
     const int layer = StaticMethod::ToLayer(layers ? layers->castAwaySphereLayerMask : LayerMask{});
-    for (const engine::Ref<engine::Transform>& pieceRef : castleGateSphereInfos) {
-        engine::Transform* piece = pieceRef.Get();
-        if (!piece || !gate) continue;
+    for (const engine::Ref<SphereInfo>& pieceRef : castleGateSphereInfos) {
+        SphereInfo* sphere = pieceRef.Get();
+        if (!sphere || !gate) continue;
+        engine::Transform* piece = sphere->transform();
         if (engine::Random::value() >= kPieceFlyChance) continue;
         auto* body = piece->gameObject()->AddComponent<engine::Rigidbody>();
         body->SetMass(kPieceMass);

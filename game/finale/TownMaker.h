@@ -20,6 +20,7 @@
 namespace engine {
 class Transform;
 }
+class SphereInfo;
 
 class TownMaker : public engine::Component {
     ENGINE_COMPONENT(TownMaker)
@@ -33,8 +34,8 @@ public:
     engine::Ref<engine::Transform> castleGatePlate;
     // ---- run time ----
     bool isCastleGateBroken = false;
-    // The gate's pieces, in child order (filled by InitializeTownMaker).
-    std::vector<engine::Ref<engine::Transform>> castleGateSphereInfos;
+    // The gate's pieces, in child order: InitializeTownMaker gives each a SphereInfo.
+    std::vector<engine::Ref<SphereInfo>> castleGateSphereInfos;
     // The stage's holder of short-lived objects, given by the stage's build.
     engine::Ref<engine::Transform> notImportantEnvs;
 

@@ -160,7 +160,8 @@ private:
     void TakeAnchors();
     void MovePlayerTo(engine::vec3 p);
     void ShakeCamera(float shakeRadius, float shakeSec);
-    // The shown animal body, as the finale drives it.
+    // The shown animal body, as the finale drives it (each does nothing when no body is shown).
+    AnimalInfo* ShownAnimalInfo() const;
     void SetShownBodyRun(bool b);
     void SetShownBodyAnimSpeedFactor(float factor);
     void SetShownBodyAura(bool b);

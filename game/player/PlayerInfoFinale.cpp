@@ -4,23 +4,27 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/animation/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/Renderer.h"
+#include "game/body/SphereBaker.h"
 #include "game/finale/FinaleParticles.h"
 #include "game/finale/ScoreMultiplierInfo.h"
 #include "game/finale/TownHouseInfo.h"
 #include "game/finale/TownMaker.h"
+#include "game/player/AnimalInfo.h"
+#include "game/player/AnimalStatus.h"
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerHud.h"
 #include "game/player/PlayerInfo.h"
 #include "game/stage/StageManager.h"
 #include "game/track/BlockBottomInfo.h"
 #include "game/util/SceneFlow.h"
+#include "game/util/StaticMethod.h"
 
 using engine::quat;
 using engine::vec3;
@@ -229,17 +233,32 @@ engine::Routine PlayerInfo::DestroyTownRoutine() {
 }
 
 // ---- the shown animal body ---------------------------------------------------------------------------
-// The animal bodies (their animator, sphere effects and aura) are not in the game yet: the
-// player's template is the body, which has none of these. Every finale call reaches the body here.
 
-void PlayerInfo::SetShownBodyRun(bool) {}
-void PlayerInfo::SetShownBodyAnimSpeedFactor(float) {}
-void PlayerInfo::SetShownBodyAura(bool) {}
-void PlayerInfo::ShownBodyCastAway(int, float) {}
+AnimalInfo* PlayerInfo::ShownAnimalInfo() const {
+    const AnimalStatus* shown = nowAnimalStatus();
+    return shown ? shown->nowAnimalInfo.Get() : nullptr;
+}
+
+void PlayerInfo::SetShownBodyRun(bool b) {
+    if (AnimalInfo* body = ShownAnimalInfo())
+        if (engine::Animator* anim = body->ThisAnim()) anim->SetBool("Run", b);
+}
+
+void PlayerInfo::SetShownBodyAnimSpeedFactor(float factor) {
+    if (AnimalInfo* body = ShownAnimalInfo())
+        if (engine::Animator* anim = body->ThisAnim()) anim->SetSpeed(body->animalAnimSpeed * factor);
+}
+
+void PlayerInfo::SetShownBodyAura(bool b) {
+    if (AnimalInfo* body = ShownAnimalInfo())
+        if (engine::GameObject* aura = body->auraEffect.Get()) StaticMethod::CustomSetActive(aura, b);
+}
+
+void PlayerInfo::ShownBodyCastAway(int count, float scaleFactor) {
+    if (AnimalInfo* body = ShownAnimalInfo())
+        if (SphereBaker* baker = body->sphereBaker.Get()) baker->FakeCastAway(count, scaleFactor);
+}
 
 void PlayerInfo::HideShownBody() {
-    // The template's own shape: every child that draws something. The player object itself
-    // stays, with its routines and the camera's anchor.
-    for (engine::Transform* child : transform()->children())
-        if (child->gameObject()->GetComponentInChildren<engine::Renderer>(true)) child->gameObject()->SetActive(false);
+    if (AnimalInfo* body = ShownAnimalInfo()) body->gameObject()->SetActive(false);
 }

@@ -10,6 +10,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Material.h"
 #include "engine/testing/World.h"
+#include "game/body/SphereInfo.h"
 #include "game/finale/FinaleComponents.h"
 #include "game/finale/ScoreMultiplierInfo.h"
 #include "game/finale/TownHouseInfo.h"
@@ -170,7 +171,7 @@ struct GateTest : TownTest {
 
 TEST_F(GateTest, TheGateCollectsItsPiecesInChildOrder) {
     TownMaker* town = MakeTown(42);
-    ASSERT_EQ(town->castleGateSphereInfos.size(), 42u);
+    ASSERT_EQ(town->castleGateSphereInfos.size(), 42u) << "each piece got a SphereInfo";
     for (int i = 0; i < 42; ++i)
         EXPECT_EQ(town->castleGateSphereInfos[static_cast<size_t>(i)]->gameObject()->name(), "Piece " + std::to_string(i));
 
@@ -189,8 +190,8 @@ TEST_F(GateTest, BreakingSendsAboutTwoPiecesInThreeFlyingOnce) {
 
     int flying = 0;
     for (const auto& ref : town->castleGateSphereInfos) {
-        engine::Transform* piece = ref.Get();
-        ASSERT_NE(piece, nullptr);
+        ASSERT_NE(ref.Get(), nullptr);
+        engine::Transform* piece = ref->transform();
         auto* body = piece->gameObject()->GetComponent<engine::Rigidbody>();
         if (!body) {
             EXPECT_EQ(piece->parent(), town->castleGateParent.Get()) << "a piece that stays vanishes with the gate";
