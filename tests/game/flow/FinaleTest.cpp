@@ -10,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/testing/World.h"
+#include "game/flow/StageReport.h"
 #include "tests/support/game/GameTestScene.h"
 
 using engine::testing::World;
@@ -169,6 +170,44 @@ TEST_F(FinaleTest, TheScoreCountsDownAndTheCameraGlidesToTheGoalsFraming) {
     const double restStart = engine::Time::State().time;
     ASSERT_TRUE(world.RunUntil([&] { return game->gm->SceneEquals(SceneName::LevelClear); }, 4.f, kStep));
     EXPECT_NEAR(engine::Time::State().time - restStart, 3.f, 0.05f);
+}
+
+TEST_F(FinaleTest, TheStageLinesDiamondsFollowTheScoreThatReachedTheRow) {
+    // Stages played through with adders on the track (6 points a stage), claimed each time; the
+    // reported reward is the goal block the score brought out of the fight aims at.
+    GameTestScene::Options options;
+    options.addersPerBlock = 3;
+    Build(options);
+    std::vector<StageResult> lines;
+    auto* report = game->Object("StageReport")->AddComponent<StageReport>();
+    report->onStageFinished = [&](const StageResult& r) { lines.push_back(r); };
+    std::vector<int> rowScores;
+    for (int stage = 0; stage < 3; ++stage) {
+        SCOPED_TRACE(stage);
+        if (stage > 0) ASSERT_TRUE(game->RunUntilScene(SceneName::Main, 5.f));
+        world.RunFor(0.6f);
+        game->Tap();
+        ASSERT_TRUE(game->RunUntilScene(SceneName::DestoryTown, 20.f));
+        rowScores.push_back(game->player()->nowPlayerScore);
+        ASSERT_TRUE(game->RunUntilScene(SceneName::LevelClear, 20.f));
+        world.RunFrames(2);
+        game->Click(game->claimButton);
+        ASSERT_TRUE(game->RunUntilScene(SceneName::RewardScreen, 3.f));
+        world.RunFor(2.1f);
+        game->Click(game->ui->nowAfterRewardScreen->continueBtn.Get());
+    }
+    // The report joined after the first stage had begun: it reports the two after it.
+    ASSERT_EQ(lines.size(), 2u);
+    for (const StageResult& line : lines) {
+        ASSERT_GE(line.stage, 1);
+        ASSERT_LE(line.stage, 2);
+        const int score = rowScores[static_cast<size_t>(line.stage)];
+        const int base = PlayerInfo::GoalMultiplierBase(score, game->pc->standardScoreUnit);
+        // Block base - 5 .. base + 4, worth its index + 1.
+        EXPECT_GE(line.diamondsWon, base - 4) << "stage " << line.stage << ", score " << score;
+        EXPECT_LE(line.diamondsWon, base + 5) << "stage " << line.stage << ", score " << score;
+        EXPECT_TRUE(line.cleared);
+    }
 }
 
 TEST_F(FinaleTest, BrokenTownContentIsNamedAndTheStageStillEnds) {
