@@ -288,6 +288,10 @@ void AutoPlayer::Steer(PlayerInfo& player) {
     }
 }
 
+float AutoPlayer::FightTapInterval() const {
+    return fightTapInterval + 0.6f * (1.f - std::clamp(skill, 0.f, 1.f));
+}
+
 void AutoPlayer::Update() {
     if (releasePending_) {
         Queue(InputEvent::Kind::PointerUp, finger_);
@@ -310,6 +314,14 @@ void AutoPlayer::Update() {
     if (now == SceneName::InGame) {
         PlayerController* pc = PlayerController::Instance();
         if (PlayerInfo* player = pc ? pc->nowPlayerInfo.Get() : nullptr) Steer(*player);
+        return;
+    }
+    if (now == SceneName::WhenEndBottom) {
+        // The fight: a tap lands one blow, so it taps steadily at its own rhythm.
+        if (sinceAction_ < FightTapInterval()) return;
+        sinceAction_ = 0.f;
+        const glm::ivec2 screen = engine::Engine::Current().screenSize();
+        PressAt({screen.x * 0.5f, screen.y * 0.4f});
         return;
     }
     if (sinceAction_ < retryInterval) return;

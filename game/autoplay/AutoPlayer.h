@@ -5,7 +5,8 @@
 //
 // Per scene: Main taps the screen until the run starts; InGame holds the finger down and drags
 // toward the best spot of the next row of track objects (adders and the best gate of a pair,
-// away from obstacles, enemies and subtractors); LevelClear presses "ClaimButton"; LevelFail
+// away from obstacles, enemies and subtractors); WhenEndBottom taps (each tap is a blow in the
+// fight with the crowd), every FightTapInterval() seconds; LevelClear presses "ClaimButton"; LevelFail
 // "RestartButton"; the reward screen "ContinueButton", or "NoThanksButton" when the unlock is
 // offered. Presses are retried every retryInterval seconds until the scene moves on.
 //
@@ -15,6 +16,7 @@
 // avoided, ignores the adders), it looks less far ahead (steers late) and its line drifts by up
 // to 1.8 x (1 - skill) units. Its blunders come from its own generator, seeded by `seed` and the
 // row's place, so a stage replays the same way and the game's random numbers are not touched.
+// In the fight it taps every fightTapInterval seconds at skill 1, up to 0.6 s slower at 0.
 #pragma once
 
 #include <cstdint>
@@ -33,11 +35,16 @@ class AutoPlayer : public engine::Component {
     ENGINE_COMPONENT(AutoPlayer)
 public:
     float retryInterval = 0.3f;
+    // Seconds between taps in the fight at skill 1: a quick, steady player (a blow takes 0.15 s,
+    // and taps during it are lost).
+    float fightTapInterval = 0.2f;
     float lookAhead = 9.f;  // world units ahead of the animal that it plans for
     float skill = 1.f;      // 0..1
     uint32_t seed = 1;
 
     void Update() override;
+    // The seconds between taps in the fight at this skill.
+    float FightTapInterval() const;
 
     // The x the animal should run at for the objects ahead (exposed for tests). `skill` below 1
     // makes the next row a blunder when the draw of the stretch of track the animal is on (from
