@@ -5,14 +5,15 @@
 //                     after-end block and the 120 multiplier blocks (goal: at most 2 ms)
 //   BM_FinaleFrame    one frame of the DestoryTown scene (the gate breach and the drive down the
 //                     row: the crowd, the twenty houses, the flying gate pieces), the built-in
-//                     player playing stage after stage; the time is the mean frame, "peak_ms"
+//                     player playing stage after stage, timed in the thread's CPU time; the
+//                     time is the mean frame, "peak_ms"
 //                     the slowest frame after the scene's first, "first_frame_ms" the slowest
 //                     first frame (it builds the twenty houses), "draw_calls" the most draws of
 //                     one frame, shadow map included (goals: 1 ms of CPU, 50 draws)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <memory>
 
 #include "apps/app/GameSession.h"
@@ -30,6 +31,14 @@
 namespace {
 
 constexpr float kFrame = 1.f / 60.f;
+
+// The frame's CPU time on this thread: what the frame costs, not what other programs on a busy
+// machine take from it.
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct GameWorld {
     engine::testing::World world;
@@ -89,9 +98,9 @@ void BM_FinaleFrame(benchmark::State& state) {
             state.SkipWithError("the built-in player never reached DestoryTown");
             return;
         }
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadCpuSeconds();
         game.world.Step(kFrame);
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = ThreadCpuSeconds() - start;
         state.SetIterationTime(seconds);
         // The scene's first frame builds the twenty houses; every later one only moves things.
         if (entering)
