@@ -134,7 +134,8 @@ engine::Routine PlayerInfo::ReadyForBreakThroughTheGate() {
         elapsed += engine::Time::fixedDeltaTime();
         const float t = elapsed / 1.5f;
         MovePlayerTo(start + (goal - start) * std::min(t, 1.f));
-        if (TownMaker* t0 = town.Get(); t0 && gate && transform()->position().z > gateZ) t0->BreakCastleGate();
+        if (TownMaker* townMaker = town.Get(); townMaker && gate && transform()->position().z > gateZ)
+            townMaker->BreakCastleGate();
         if (t > 1.f) break;
         co_await engine::WaitForFixedStep{};
     }
