@@ -1,6 +1,8 @@
 // The end of a stage in the game scene: the town in the built stage, the run-out, the gate
 // breach, the drive down the multiplier row with its houses, the camera's scripted move, and
 // what reaches LevelClear; with broken content too.
+#include <algorithm>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -46,6 +48,33 @@ struct FinaleTest : ::testing::Test {
         return row;
     }
 };
+
+TEST(GoalBlock, TheScoreAimsAtABlockGiveOrTakeFiveWithinTheRow) {
+    World world;
+    struct Case {
+        int score, unit, blocks;
+        int lowest, highest;
+    };
+    const Case cases[] = {
+        {0, 10, 120, 25, 34},     // base 30
+        {25, 10, 120, 40, 49},    // r = 0.5: base 45
+        {50, 10, 120, 55, 64},    // r = 1
+        {1000, 10, 120, 55, 64},  // r clamps to 1
+        {-7, 10, 120, 25, 34},    // r clamps to 0
+        {1000, 10, 58, 55, 57},   // past the last block: the last block
+        {0, 10, 20, 19, 19},      // a short row: always its last block
+    };
+    for (const Case& c : cases) {
+        int seenLow = 1000, seenHigh = -1;
+        for (int draw = 0; draw < 400; ++draw) {
+            const int index = PlayerInfo::GoalMultiplierIndex(c.score, c.unit, c.blocks);
+            seenLow = std::min(seenLow, index);
+            seenHigh = std::max(seenHigh, index);
+        }
+        EXPECT_EQ(seenLow, c.lowest) << "score " << c.score << ", " << c.blocks << " blocks";
+        EXPECT_EQ(seenHigh, c.highest) << "score " << c.score << ", " << c.blocks << " blocks";
+    }
+}
 
 TEST_F(FinaleTest, TheTownStandsAtTheEndBlockWithItsGateCollected) {
     Build();
