@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/testing/World.h"
 #include "game/autoplay/AutoPlayer.h"
@@ -9,6 +13,7 @@
 #include "game/track/ItemInfo.h"
 #include "game/track/MathGateInfo.h"
 #include "game/track/ObstacleInfo.h"
+#include "tests/support/game/GameTestScene.h"
 
 using engine::GameObject;
 using engine::testing::World;
@@ -140,6 +145,29 @@ TEST_F(AutoPlayerTest, ABlunderTakesTheWorseGate) {
     ASSERT_TRUE(blunder && clean);
     EXPECT_GT(AutoPlayer::ChooseTargetX(*player, 9.f, 0.5f, blunder), 0.5f);
     EXPECT_LT(AutoPlayer::ChooseTargetX(*player, 9.f, 0.5f, clean), -0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// In the game scene: the built-in player taps through the fight at its rhythm, no faster than a
+// blow (taps during one are lost) and steadily enough to matter.
+TEST(AutoPlayerFight, TapsSteadilyWhileTheFightRuns) {
+    World world;
+    gametest::GameTestScene game(world);
+    game.Object("AutoPlayer")->AddComponent<AutoPlayer>();
+    game.Start();
+    ASSERT_TRUE(game.RunUntilScene(SceneName::WhenEndBottom, 30.f));
+    std::vector<double> taps;
+    world.RunUntil(
+        [&] {
+            if (engine::Input::GetMouseButtonDown(0)) taps.push_back(engine::Time::State().time);
+            return !game.gm->SceneEquals(SceneName::WhenEndBottom);
+        },
+        10.f);
+    ASSERT_GE(taps.size(), 5u) << "about five taps a second over the fight";
+    for (size_t i = 1; i < taps.size(); ++i) EXPECT_GE(taps[i] - taps[i - 1], 0.15 - 1e-6) << "tap " << i;
 }
 
 }  // namespace
