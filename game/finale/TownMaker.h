@@ -6,6 +6,8 @@
 //   town->InitializeTownMaker();                          // collects the gate's pieces
 //   town->BreakCastleGate();                              // about two pieces in three fly; once
 //
+// The crowd (the enemy humans under the town, which InitializeTownMaker is to collect and
+// initialize) waits for the enemy humans' component; until then its figures only stand there.
 // castleGateParent's direct children are the gate's pieces; castleGatePlate is the solid board
 // behind them. Both hide when the gate breaks; the flying pieces leave for notImportantEnvs
 // (the town itself when that is not set) as rigid bodies with sphere colliders.

@@ -74,8 +74,11 @@ engine::Routine PlayerInfo::PlayerMoveToEndBottom() {
 }
 
 engine::Routine PlayerInfo::FightSandmenRoutine() {
-    // The crowd gathers (walks up around the animal) for a second; with no crowd in the town the
-    // fight ends right after it, and the score decides as usual.
+    // The town holds no fighting crowd until the enemy humans exist (TownMaker's enemy list):
+    // the figures of its Crowd stand as placed. A town without enemies gathers for a second and
+    // ends the fight with its end effects; the score decides as usual. With the enemies, each is
+    // walked up here (AccessToPlayerThenAttack on this component), then turned to and duelled
+    // in list order: a tap a blow of 3, a hit taken every 0.2 s costing 0.5 per enemy alive.
     co_await engine::WaitForSeconds(1.f);
     ShownBodyCastAway(10, 0.3f);
     SetShownBodyRun(false);
