@@ -2,6 +2,8 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "game/body/BodyComponents.h"
+#include "game/enemies/EnemiesComponents.h"
+#include "game/fx/FxComponents.h"
 #include "game/finale/ScoreMultiplierInfo.h"
 #include "game/finale/TownHouseInfo.h"
 #include "game/finale/TownMaker.h"
@@ -9,6 +11,8 @@
 
 void RegisterFinaleComponents() {
     RegisterBodyComponents();
+    RegisterEnemiesComponents();
+    RegisterFxComponents();
     RegisterTrackComponents();
     auto& r = engine::ComponentRegistry::Get();
     r.Register<ScoreMultiplierInfo>();

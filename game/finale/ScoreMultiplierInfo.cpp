@@ -11,8 +11,8 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TextMesh.h"
-#include "game/finale/FinaleParticles.h"
 #include "game/finale/TownHouseInfo.h"
+#include "game/fx/ParticleManager.h"
 #include "game/track/BlockBottomInfo.h"
 
 BlockBottomInfo* ScoreMultiplierInfo::ThisBlockBottomInfo() const { return GetComponent<BlockBottomInfo>(); }
@@ -92,8 +92,10 @@ void ScoreMultiplierInfo::ConfettiPlay() {
     BlockBottomInfo* block = ThisBlockBottomInfo();
     if (!block) return;
     const engine::vec3 max = block->MeshMax(), min = block->MeshMin(), centre = block->MeshCenter();
-    FinaleParticles::Play(FinaleParticle::ClearConfetti, transform(), {max.x, max.y, centre.z});
-    FinaleParticles::Play(FinaleParticle::ClearConfetti, transform(), {min.x, max.y, centre.z});
+    ParticleManager* particles = ParticleManager::Instance();
+    if (!particles) return;
+    particles->Play(ParticleTypeName::ClearConfetti, transform(), {max.x, max.y, centre.z});
+    particles->Play(ParticleTypeName::ClearConfetti, transform(), {min.x, max.y, centre.z});
 }
 
 engine::Routine ScoreMultiplierInfo::BlinkPerformanceRoutine() {

@@ -7,10 +7,17 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "game/body/SphereInfo.h"
+#include "game/enemies/EnemyHumanInfo.h"
 #include "game/util/LayerManager.h"
 #include "game/util/StaticMethod.h"
 
 bool TownMaker::InitializeTownMaker() {
+    std::vector<EnemyHumanInfo*> crowd;
+    gameObject()->GetComponentsInChildren<EnemyHumanInfo>(crowd, false);
+    enemyHumanInfos.clear();
+    for (EnemyHumanInfo* enemy : crowd) enemyHumanInfos.emplace_back(enemy);
+    for (EnemyHumanInfo* enemy : crowd) enemy->InitializeEnemyHumanInfo();
+
     castleGateSphereInfos.clear();
     engine::Transform* gate = castleGateParent.Get();
     if (!gate) return false;
@@ -56,6 +63,7 @@ void TownMaker::Visit(engine::Archive& a) {
     a.Field("castleGateParent", castleGateParent);
     a.Field("castleGatePlate", castleGatePlate);
     a.Field("isCastleGateBroken", isCastleGateBroken);
+    a.Field("enemyHumanInfos", enemyHumanInfos);
     a.Field("castleGateSphereInfos", castleGateSphereInfos);
     a.Field("notImportantEnvs", notImportantEnvs);
 }

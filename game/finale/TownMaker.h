@@ -6,8 +6,8 @@
 //   town->InitializeTownMaker();                          // collects the gate's pieces
 //   town->BreakCastleGate();                              // about two pieces in three fly; once
 //
-// The crowd (the enemy humans under the town, which InitializeTownMaker is to collect and
-// initialize) waits for the enemy humans' component; until then its figures only stand there.
+// The crowd is every active enemy human under the town, collected and initialized (depth
+// first) by InitializeTownMaker; the fight walks them up and duels them in that order.
 // castleGateParent's direct children are the gate's pieces; castleGatePlate is the solid board
 // behind them. Both hide when the gate breaks; the flying pieces leave for notImportantEnvs
 // (the town itself when that is not set) as rigid bodies with sphere colliders.
@@ -22,6 +22,7 @@
 namespace engine {
 class Transform;
 }
+class EnemyHumanInfo;
 class SphereInfo;
 
 class TownMaker : public engine::Component {
@@ -36,13 +37,14 @@ public:
     engine::Ref<engine::Transform> castleGatePlate;
     // ---- run time ----
     bool isCastleGateBroken = false;
+    std::vector<engine::Ref<EnemyHumanInfo>> enemyHumanInfos;
     // The gate's pieces, in child order: InitializeTownMaker gives each a SphereInfo.
     std::vector<engine::Ref<SphereInfo>> castleGateSphereInfos;
     // The stage's holder of short-lived objects, given by the stage's build.
     engine::Ref<engine::Transform> notImportantEnvs;
 
-    // Collects the gate's pieces; false when castleGateParent is not set (the caller names the
-    // template in its error line).
+    // Collects and initializes the crowd, then the gate's pieces; false when castleGateParent is
+    // not set (the caller names the template in its error line).
     bool InitializeTownMaker();
     // The first call sends about two pieces in three flying and hides the gate and its plate;
     // later calls do nothing.

@@ -2,20 +2,25 @@
 // the multiplier row (the routines the WhenEndBottom and DestoryTown scenes run, in that order).
 // The rest of PlayerInfo is in PlayerInfo.cpp.
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "engine/animation/Animator.h"
+#include "engine/animation/SkinnedMeshRenderer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/body/SphereBaker.h"
-#include "game/finale/FinaleParticles.h"
 #include "game/finale/ScoreMultiplierInfo.h"
 #include "game/finale/TownHouseInfo.h"
 #include "game/finale/TownMaker.h"
+#include "game/fx/ParticleManager.h"
+#include "game/enemies/EnemyHumanInfo.h"
 #include "game/player/AnimalInfo.h"
 #include "game/player/AnimalStatus.h"
 #include "game/player/PlayerController.h"
@@ -74,12 +79,89 @@ engine::Routine PlayerInfo::PlayerMoveToEndBottom() {
 }
 
 engine::Routine PlayerInfo::FightSandmenRoutine() {
-    // The town holds no fighting crowd until the enemy humans exist (TownMaker's enemy list):
-    // the figures of its Crowd stand as placed. A town without enemies gathers for a second and
-    // ends the fight with its end effects; the score decides as usual. With the enemies, each is
-    // walked up here (AccessToPlayerThenAttack on this component), then turned to and duelled
-    // in list order: a tap a blow of 3, a hit taken every 0.2 s costing 0.5 per enemy alive.
+    StageManager* stage = stageManager.Get();
+    engine::Ref<TownMaker> town = stage ? stage->nowTownMaker : engine::Ref<TownMaker>{};
+    const std::vector<engine::Ref<EnemyHumanInfo>> enemies =
+        town ? town->enemyHumanInfos : std::vector<engine::Ref<EnemyHumanInfo>>{};
+    const int n = static_cast<int>(enemies.size());
+
+    // Gathering: the crowd walks up into a half circle of radius 3 in front of the animal.
+    AnimalInfo* body = ShownAnimalInfo();
+    engine::SkinnedMeshRenderer* skin = body ? body->SkinMesh() : nullptr;
+    const float front = skin ? skin->bounds().max().z : transform()->position().z;
+    const vec3 centre{transform()->position().x, 0.f, front};
+    for (int k = 0; k < n; ++k) {
+        EnemyHumanInfo* enemy = enemies[static_cast<size_t>(k)].Get();
+        if (!enemy) continue;
+        // One enemy walks straight ahead (the spread divides by n - 1).
+        const float f = n > 1 ? static_cast<float>(k) / static_cast<float>(n - 1) : 0.f;
+        const float angle = n > 1 ? 179.f * (1.f - f) : std::numbers::pi_v<float> * 0.5f;  // radians
+        const vec3 goal{centre.x + 3.f * std::cos(angle), 0.f, centre.z + 3.f * std::sin(angle)};
+        StartRoutine(enemy->AccessToPlayerThenAttack(goal, 0.5f * f, 0.5f));
+    }
     co_await engine::WaitForSeconds(1.f);
+
+    int aliveEnemyCount = n;
+    SetShownBodyRun(true);
+    for (int i = 0; i < n; ++i) {
+        engine::Ref<EnemyHumanInfo> targetEnemy = enemies[static_cast<size_t>(i)];
+        if (!targetEnemy) { --aliveEnemyCount; continue; }
+        // Turn toward the opponent (done in a third of the 0.5 s).
+        const quat initialRot = transform()->localRotation();
+        const vec3 to = targetEnemy->transform()->position() - transform()->position();
+        const quat targetRot = engine::LookRotation({to.x, 0.f, to.z});
+        float elapsed = 0.f;
+        for (;;) {
+            co_await engine::WaitForFixedStep{};
+            elapsed += engine::Time::fixedDeltaTime();
+            const float t = elapsed / 0.5f;
+            transform()->SetLocalRotation(engine::Slerp(initialRot, targetRot, std::min(3.f * t, 1.f)));
+            if (t > 1.f) break;
+        }
+        float enemyHitAccumTime = 0.f;
+        const float enemyHitDelayTotalTime = 0.2f;
+        const float enemyHitDamage = static_cast<float>(aliveEnemyCount) * 0.5f;
+        const int damage = 3;
+        // The duel, frame by frame.
+        while (targetEnemy && targetEnemy->enemyHP > 0) {
+            if (engine::Input::GetMouseButtonDown(0)) {
+                if (AnimalInfo* b = ShownAnimalInfo()) b->AnimalAttackRoutineStart(true, 0.15f);
+                co_await engine::WaitForSeconds(0.15f);
+                if (AnimalInfo* b = ShownAnimalInfo()) b->AnimalAttackRoutineStart(false, 1.f);
+                ShakeCamera(0.17f, 0.25f);
+                if (EnemyHumanInfo* e = targetEnemy.Get()) {
+                    engine::Log::Info(e->enemyHP);
+                    e->enemyHP -= damage;
+                    if (SphereBaker* baker = e->sphereBaker.Get()) baker->FakeCastAway(5, 0.3f);
+                }
+            }
+            if (enemyHitAccumTime > enemyHitDelayTotalTime) {
+                enemyHitAccumTime = 0.f;
+                engine::Log::Info("플레이어 데미지 받음");
+                nowPlayerScore = static_cast<int>(static_cast<float>(nowPlayerScore) - enemyHitDamage);
+                ShowScore(nowPlayerScore);
+                ShownBodyCastAway(2, 0.3f);
+                if (nowPlayerScore < 0) {
+                    if (AnimalInfo* b = ShownAnimalInfo())
+                        if (engine::Transform* skinParent = b->SkinParent()) skinParent->gameObject()->SetActive(false);
+                    break;
+                }
+            } else {
+                enemyHitAccumTime += engine::Time::deltaTime();
+            }
+            co_await engine::WaitForFrame{};
+        }
+        if (nowPlayerScore <= 0) {
+            for (const auto& e : enemies) if (EnemyHumanInfo* enemy = e.Get()) enemy->HumanAttackRoutineStart(false, 1.f);
+            break;
+        }
+        engine::Log::Warning("적사망");
+        if (EnemyHumanInfo* e = targetEnemy.Get()) {
+            if (SphereBaker* baker = e->sphereBaker.Get()) baker->FakeCastAway(20, 0.3f);
+            e->gameObject()->SetActive(false);
+        }
+        --aliveEnemyCount;
+    }
     ShownBodyCastAway(10, 0.3f);
     SetShownBodyRun(false);
 }
@@ -211,9 +293,10 @@ engine::Routine PlayerInfo::DestroyTownRoutine() {
         if (block && !block->isOn) {
             block->SetBlockOn();
             if (TownHouseInfo* house = block->nowTownHouseInfo.Get()) {
-                for (FinaleParticle burst :
-                     {FinaleParticle::HouseExplosive0, FinaleParticle::HouseExplosive1, FinaleParticle::HouseExplosive2})
-                    FinaleParticles::Play(burst, envs.Get(), house->meshCenter);
+                if (ParticleManager* particles = ParticleManager::Instance())
+                    for (ParticleTypeName burst : {ParticleTypeName::HouseExplosive0, ParticleTypeName::HouseExplosive1,
+                                                   ParticleTypeName::HouseExplosive2})
+                        particles->Play(burst, envs.Get(), house->meshCenter);
                 house->SetScaleSmall(ahead);
                 ShakeCamera(0.08f, 0.08f);
             }
@@ -231,8 +314,10 @@ engine::Routine PlayerInfo::DestroyTownRoutine() {
     ShownBodyCastAway(30, 0.4f);
     HideShownBody();
     SetShownBodyAura(false);
-    FinaleParticles::Play(FinaleParticle::ClearConfetti, envs.Get(), {goalMax.x, goalTop.y, goalTop.z}, vec3{3.f});
-    FinaleParticles::Play(FinaleParticle::ClearConfetti, envs.Get(), {goalMin.x, goalTop.y, goalTop.z}, vec3{3.f});
+    if (ParticleManager* particles = ParticleManager::Instance()) {
+        particles->Play(ParticleTypeName::ClearConfetti, envs.Get(), {goalMax.x, goalTop.y, goalTop.z}, vec3{3.f});
+        particles->Play(ParticleTypeName::ClearConfetti, envs.Get(), {goalMin.x, goalTop.y, goalTop.z}, vec3{3.f});
+    }
     co_await engine::WaitForSeconds(3.f);
 }
 

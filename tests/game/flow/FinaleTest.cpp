@@ -239,6 +239,65 @@ TEST_F(FinaleTest, TheStageLinesDiamondsFollowTheScoreThatReachedTheRow) {
     }
 }
 
+TEST(Fight, TheCrowdDrainsTheScoreUntilTapsBeatIt) {
+    struct Case {
+        const char* what;
+        int crowd, score;
+        float tapEvery;  // seconds between taps; 0: no taps
+        SceneName next;
+    };
+    const Case cases[] = {
+        // 3 points a hit (6 x 0.5): 17, 14, 11, 8, 5, 2, -1 and the animal is gone.
+        {"six enemies, no taps", 6, 20, 0.f, SceneName::LevelFail},
+        // Two taps beat each 5-point enemy; taps closer than 0.2 s leave the hit timer no time.
+        {"three enemies, quick taps", 3, 2, 0.18f, SceneName::DestoryTown},
+        // A tap every 0.6 s: a point a hit (two alive) every 0.2 s in between outruns it.
+        {"two enemies, slow taps", 2, 4, 0.6f, SceneName::LevelFail},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        World world;
+        GameTestScene::Options options;
+        options.crowd = c.crowd;
+        GameTestScene game(world, options);
+        game.Start();
+        ASSERT_TRUE(game.RunUntilScene(SceneName::Main, 3.f));
+        TownMaker* town = game.stage->nowTownMaker.Get();
+        ASSERT_EQ(town->enemyHumanInfos.size(), static_cast<size_t>(c.crowd));
+        world.RunFor(0.6f);
+        game.Tap();
+        ASSERT_TRUE(game.RunUntilScene(SceneName::WhenEndBottom, 20.f));
+        game.player()->nowPlayerScore = c.score;
+        std::vector<int> scores;
+        float sinceTap = 0.f;
+        const bool reached = world.RunUntil(
+            [&] {
+                if (scores.empty() || scores.back() != game.player()->nowPlayerScore)
+                    scores.push_back(game.player()->nowPlayerScore);
+                sinceTap += 1.f / 60.f;
+                if (c.tapEvery > 0.f && sinceTap >= c.tapEvery) {
+                    sinceTap = 0.f;
+                    world.Tap({270.f, 400.f});
+                }
+                return !game.gm->SceneEquals(SceneName::WhenEndBottom);
+            },
+            30.f);
+        ASSERT_TRUE(reached);
+        std::string trail;
+        for (int v : scores) trail += std::to_string(v) + " ";
+        SCOPED_TRACE("scores: " + trail);
+        EXPECT_TRUE(game.gm->SceneEquals(c.next) || (c.next == SceneName::LevelFail && game.gm->SceneEquals(SceneName::WhenEndBottom)));
+        if (c.next == SceneName::LevelFail) {
+            ASSERT_TRUE(game.RunUntilScene(SceneName::LevelFail, 2.f));
+            EXPECT_LE(game.player()->nowPlayerScore, 0);
+        } else {
+            EXPECT_GT(game.player()->nowPlayerScore, 0);
+            for (const auto& enemy : town->enemyHumanInfos) EXPECT_FALSE(enemy->gameObject()->activeSelf()) << "beaten";
+        }
+        if (c.crowd == 6) EXPECT_EQ(scores, (std::vector<int>{20, 17, 14, 11, 8, 5, 2, -1}));
+    }
+}
+
 TEST_F(FinaleTest, BrokenTownContentIsNamedAndTheStageStillEnds) {
     struct Case {
         const char* what;

@@ -36,6 +36,7 @@
 #include "game/ads/AdManager.h"
 #include "game/finale/ScoreMultiplierInfo.h"
 #include "game/finale/TownHouseInfo.h"
+#include "game/enemies/EnemyHumanInfo.h"
 #include "game/finale/TownMaker.h"
 #include "game/flow/CameraPlan.h"
 #include "game/flow/FlowComponents.h"
@@ -86,6 +87,7 @@ struct GameTestScene {
         bool withRewardScreen = true;
         bool withRoster = false;  // five grade bodies (gametest::FiveGradeRoster)
         bool withTown = true;
+        int crowd = 0;  // enemy humans standing in the town (5 hit points each)
     };
     static constexpr int kGatePieces = 12;
 
@@ -116,8 +118,15 @@ struct GameTestScene {
             r.AddComponent<ScoreMultiplierInfo>();
         });
         if (options.withTown) {
-            stage->townMakerPrefab = MakeTemplate<TownMaker>("Town", [](GameObject& r) {
+            const int crowd = options.crowd;
+            stage->townMakerPrefab = MakeTemplate<TownMaker>("Town", [crowd](GameObject& r) {
                 auto* town = r.AddComponent<TownMaker>();
+                for (int i = 0; i < crowd; ++i) {
+                    GameObject* enemy = r.scene().CreateGameObject("EnemyHuman", &r);
+                    enemy->transform()->SetLocalPosition({static_cast<float>(i % 3) - 1.f, 0.f, 8.f + static_cast<float>(i / 3)});
+                    enemy->AddComponent<engine::BoxCollider>();  // made a trigger by InitializeEnemyHumanInfo
+                    enemy->AddComponent<EnemyHumanInfo>();
+                }
                 GameObject* gate = r.scene().CreateGameObject("CastleGate", &r);
                 gate->transform()->SetLocalPosition({0.f, 0.f, 15.f});
                 for (int i = 0; i < kGatePieces; ++i)
