@@ -9,6 +9,7 @@
 #include "game/body/SphereInfo.h"
 #include "game/enemies/EnemyHumanInfo.h"
 #include "game/util/LayerManager.h"
+#include "game/util/SoundManager.h"
 #include "game/util/StaticMethod.h"
 
 bool TownMaker::InitializeTownMaker() {
@@ -37,6 +38,7 @@ engine::vec3 TownMaker::PieceImpulse(engine::vec3 piecePosition, engine::vec3 ga
 void TownMaker::BreakCastleGate() {
     if (isCastleGateBroken) return;
     isCastleGateBroken = true;
+    SoundManager::OnGateBreach();
 
     engine::Transform* gate = castleGateParent.Get();
     engine::Transform* debris = notImportantEnvs.Get() ? notImportantEnvs.Get() : transform();

@@ -30,7 +30,6 @@
 #include "game/ui/AfterRewardScreen.h"
 #include "game/ui/UIManager.h"
 #include "game/util/StaticMethod.h"
-#include "game/util/SoundManager.h"
 #include "game/util/VibrationManager.h"
 #include "publisher/facade/Zephkit.h"
 
@@ -197,7 +196,6 @@ Routine GameManager::MakeSceneRoutine(Ref<ScenePlan> planRef) {
             break;
         }
         case SceneName::LevelClear: {
-            SoundManager::OnConfetti();
             if (AdManager* ads = AdManager::Instance()) ads->SendProperAnalytics(SceneName::LevelClear);
             if (DataController* data = DataController::Instance())
                 data->SetStageIndex_LOCAL(engine::SaturatedAdd(data->StageIndex_LOCAL(), 1));

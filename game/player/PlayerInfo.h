@@ -159,6 +159,9 @@ public:
 private:
     void TakeAnchors();
     void MovePlayerTo(engine::vec3 p);
+    // The finale's score on the HUD and above the animal; the number above the animal hidden.
+    void ShowFinaleScore(int score);
+    void HideScoreLabel();
     void ShakeCamera(float shakeRadius, float shakeSec);
     // The shown animal body, as the finale drives it (each does nothing when no body is shown).
     AnimalInfo* ShownAnimalInfo() const;

@@ -26,19 +26,26 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerHud.h"
 #include "game/player/PlayerInfo.h"
+#include "game/player/PlayerScoreDisplay.h"
 #include "game/stage/StageManager.h"
 #include "game/track/BlockBottomInfo.h"
 #include "game/util/SceneFlow.h"
+#include "game/util/SoundManager.h"
 #include "game/util/StaticMethod.h"
 
 using engine::quat;
 using engine::vec3;
 
-namespace {
-void ShowScore(int score) {
+
+void PlayerInfo::ShowFinaleScore(int score) {
     if (PlayerHud* hud = PlayerHud::Instance()) hud->RefreshScoreText(score);
+    if (auto* display = gameObject()->GetComponentInChildren<PlayerScoreDisplay>()) display->SetScoreText(score);
 }
-}  // namespace
+
+void PlayerInfo::HideScoreLabel() {
+    if (auto* label = dynamic_cast<engine::Component*>(gameObject()->GetComponentInChildren<PlayerScoreDisplay>()))
+        label->gameObject()->SetActive(false);
+}
 
 void PlayerInfo::MovePlayerTo(vec3 p) {
     if (engine::Rigidbody* rb = ThisRb())
@@ -129,6 +136,7 @@ engine::Routine PlayerInfo::FightSandmenRoutine() {
                 co_await engine::WaitForSeconds(0.15f);
                 if (AnimalInfo* b = ShownAnimalInfo()) b->AnimalAttackRoutineStart(false, 1.f);
                 ShakeCamera(0.17f, 0.25f);
+                SoundManager::OnFightHit();
                 if (EnemyHumanInfo* e = targetEnemy.Get()) {
                     engine::Log::Info(e->enemyHP);
                     e->enemyHP -= damage;
@@ -139,9 +147,10 @@ engine::Routine PlayerInfo::FightSandmenRoutine() {
                 enemyHitAccumTime = 0.f;
                 engine::Log::Info("플레이어 데미지 받음");
                 nowPlayerScore = static_cast<int>(static_cast<float>(nowPlayerScore) - enemyHitDamage);
-                ShowScore(nowPlayerScore);
+                ShowFinaleScore(nowPlayerScore);
                 ShownBodyCastAway(2, 0.3f);
                 if (nowPlayerScore < 0) {
+                    HideScoreLabel();
                     if (AnimalInfo* b = ShownAnimalInfo())
                         if (engine::Transform* skinParent = b->SkinParent()) skinParent->gameObject()->SetActive(false);
                     break;
@@ -282,7 +291,7 @@ engine::Routine PlayerInfo::DestroyTownRoutine() {
         const float u = std::min(t, 1.f);
         MovePlayerTo(start + (goal - start) * u);
         nowPlayerScore = static_cast<int>(static_cast<float>(initialPlayerScore) * (1.f - u));
-        ShowScore(nowPlayerScore + 1);
+        ShowFinaleScore(nowPlayerScore + 1);
         if (engine::Transform* cam = moveCamera ? camera.Get() : nullptr) {
             cam->SetPosition(cameraStart + (cameraGoal - cameraStart) * u);
             cam->SetLocalRotation(engine::Nlerp(cameraStartRot, cameraGoalRot, u));
@@ -299,6 +308,7 @@ engine::Routine PlayerInfo::DestroyTownRoutine() {
                         particles->Play(burst, envs.Get(), house->meshCenter);
                 house->SetScaleSmall(ahead);
                 ShakeCamera(0.08f, 0.08f);
+                SoundManager::OnHouseExplosion();
             }
         }
         if (t > 1.f) break;
@@ -310,10 +320,12 @@ engine::Routine PlayerInfo::DestroyTownRoutine() {
         f->SetNowCameraIndex(SceneName::DestoryTown, 2);
     }
     SetShownBodyRun(false);
-    ShowScore(nowPlayerScore);
+    ShowFinaleScore(nowPlayerScore);
     ShownBodyCastAway(30, 0.4f);
     HideShownBody();
+    HideScoreLabel();
     SetShownBodyAura(false);
+    SoundManager::OnConfetti();
     if (ParticleManager* particles = ParticleManager::Instance()) {
         particles->Play(ParticleTypeName::ClearConfetti, envs.Get(), {goalMax.x, goalTop.y, goalTop.z}, vec3{3.f});
         particles->Play(ParticleTypeName::ClearConfetti, envs.Get(), {goalMin.x, goalTop.y, goalTop.z}, vec3{3.f});
