@@ -1,5 +1,8 @@
 #include "engine/core/Component.h"
 
+#include <typeindex>
+#include <unordered_map>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -7,6 +10,35 @@
 #include "engine/routine/RoutineScheduler.h"
 
 namespace engine {
+
+namespace {
+
+struct KindTables {
+    std::unordered_map<std::type_index, uint32_t> kinds;
+    std::vector<std::vector<int8_t>> rows;  // per query: per kind -1 unknown, 0 no, 1 yes
+};
+
+KindTables& Tables() {
+    static KindTables tables;
+    return tables;
+}
+
+}  // namespace
+
+uint32_t ComponentKinds::Register(const Component& c) {
+    auto& kinds = Tables().kinds;
+    return kinds.try_emplace(std::type_index(typeid(c)), static_cast<uint32_t>(kinds.size() + 1)).first->second;
+}
+
+uint32_t ComponentKinds::count() { return static_cast<uint32_t>(Tables().kinds.size()); }
+
+uint32_t ComponentKinds::NewQuery() {
+    auto& rows = Tables().rows;
+    rows.emplace_back();
+    return static_cast<uint32_t>(rows.size() - 1);
+}
+
+std::vector<int8_t>& ComponentKinds::Row(uint32_t query) { return Tables().rows[query]; }
 
 Component::~Component() = default;
 

@@ -14,8 +14,10 @@
 // leaves the active hierarchy. Setting enabled = false stops the hooks, not the routines.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -62,6 +64,12 @@ public:
     template <class T>
     T* GetComponent() const;
 
+    // This component as a T, or null: ComponentCast without the dynamic_cast of every call.
+    template <class T>
+    T* As();
+    template <class T>
+    const T* As() const { return const_cast<Component*>(this)->As<T>(); }
+
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle& handle);
     void StopAllRoutines();
@@ -93,8 +101,10 @@ private:
     friend class GameObject;
     friend class Scene;
     friend class RoutineScheduler;
+    friend class ComponentKinds;
 
     GameObject* gameObject_ = nullptr;
+    uint32_t kind_ = 0;  // the concrete type's dense id, given on the first As<T>
     uint64_t creationOrder_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -110,6 +120,56 @@ private:
 #include "engine/core/GameObject.h"
 
 namespace engine {
+
+// Whether a component's concrete type derives from a queried type, decided once per pair with
+// a dynamic_cast and then read from a table: the lookups of hot paths (GetComponent,
+// FindObjectsOfType, the renderer's dispatch) cost an index instead of a walk of the class tree
+// with string compares. Main thread only, like the objects.
+class ComponentKinds {
+public:
+    // The dense id (from 1) of the concrete type of `c`, given on first use.
+    static uint32_t KindOf(const Component& c) {
+        return c.kind_ != 0 ? c.kind_ : (const_cast<Component&>(c).kind_ = Register(c));
+    }
+    // How many concrete types have an id so far (ids run from 1 to count()).
+    static uint32_t count();
+
+    template <class T>
+    static bool Is(const Component& c) {
+        static const uint32_t query = NewQuery();
+        const uint32_t kind = KindOf(c);
+        std::vector<int8_t>& row = Row(query);
+        if (kind >= row.size()) row.resize(kind + 1, -1);
+        int8_t& answer = row[kind];
+        if (answer < 0) answer = dynamic_cast<const T*>(&c) != nullptr ? 1 : 0;
+        return answer != 0;
+    }
+
+private:
+    static uint32_t Register(const Component& c);
+    static uint32_t NewQuery();
+    static std::vector<int8_t>& Row(uint32_t query);
+};
+
+template <class T>
+T* Component::As() {
+    if constexpr (std::is_same_v<T, Component>) {
+        return this;
+    } else {
+        if (!ComponentKinds::Is<T>(*this)) return nullptr;
+        // A plain downcast where the class tree allows one; interfaces and virtual bases cast.
+        if constexpr (requires(Component* c) { static_cast<T*>(c); })
+            return static_cast<T*>(this);
+        else
+            return dynamic_cast<T*>(this);
+    }
+}
+
+template <class T>
+T* ComponentAs(Component* c) {
+    return c ? c->As<T>() : nullptr;
+}
+
 template <class T>
 T* Component::GetComponent() const {
     return gameObject_ ? gameObject_->GetComponent<T>() : nullptr;

@@ -19,6 +19,10 @@ class Component;
 class Scene;
 class Transform;
 
+// `c` as a T, or null (defined in Component.h, without a dynamic_cast per call).
+template <class T>
+T* ComponentAs(Component* c);
+
 class GameObject final : public Object {
 public:
     // The name Ref<GameObject> fields give in content files and error lines.
@@ -67,13 +71,13 @@ public:
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && IsLive(c.get())) return t;
+            if (auto* t = ComponentAs<T>(c.get()); t && IsLive(c.get())) return t;
         return nullptr;
     }
     template <class T>
     void GetComponents(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && IsLive(c.get())) out.push_back(t);
+            if (auto* t = ComponentAs<T>(c.get()); t && IsLive(c.get())) out.push_back(t);
     }
     // This object first, then its descendants depth first.
     template <class T>

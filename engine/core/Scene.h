@@ -64,7 +64,7 @@ public:
     T* FindObjectOfType(bool includeInactive = false) const {
         for (Component* c : components_)
             if (!c->destroyed_ && (includeInactive || c->gameObject()->activeInHierarchy()))
-                if (auto* t = dynamic_cast<T*>(c)) return t;
+                if (auto* t = ComponentAs<T>(c)) return t;
         return nullptr;
     }
     template <class T>
@@ -72,7 +72,7 @@ public:
         std::vector<T*> out;
         for (Component* c : components_)
             if (!c->destroyed_ && (includeInactive || c->gameObject()->activeInHierarchy()))
-                if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+                if (auto* t = ComponentAs<T>(c)) out.push_back(t);
         return out;
     }
     // An active object by name, or by a path "Root/Child" from a root.

@@ -92,13 +92,15 @@ void RenderSystem::AddCollector(std::unique_ptr<DrawCollector> collector) {
 }
 
 const RenderSystem::Dispatch& RenderSystem::DispatchFor(Component& c) {
-    const std::type_info* type = &typeid(c);
-    auto it = dispatch_.find(type);
-    if (it != dispatch_.end()) return it->second;
-    Dispatch d;
-    if (dynamic_cast<engine::Camera*>(&c)) {
+    // Decided once per concrete type (its dense kind id), then read by index.
+    const uint32_t kind = ComponentKinds::KindOf(c);
+    if (kind >= dispatch_.size()) dispatch_.resize(kind + 1);
+    Dispatch& d = dispatch_[kind];
+    if (d.decided) return d;
+    d.decided = true;
+    if (c.As<engine::Camera>()) {
         d.kind = Dispatch::Camera;
-    } else if (dynamic_cast<engine::Light*>(&c)) {
+    } else if (c.As<engine::Light>()) {
         d.kind = Dispatch::Light;
     } else {
         for (auto& collector : collectors_)
@@ -108,7 +110,7 @@ const RenderSystem::Dispatch& RenderSystem::DispatchFor(Component& c) {
                 break;
             }
     }
-    return dispatch_.emplace(type, d).first->second;
+    return d;
 }
 
 void RenderSystem::Walk(Transform* t) {

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <memory>
-#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -56,6 +55,7 @@ private:
     struct Dispatch {
         enum Kind : uint8_t { None, Camera, Light, Collector } kind = None;
         DrawCollector* collector = nullptr;
+        bool decided = false;
     };
     struct Visible {
         uint32_t item;
@@ -76,7 +76,7 @@ private:
 
     std::unique_ptr<RenderBackend> backend_;
     std::vector<std::unique_ptr<DrawCollector>> collectors_;
-    std::unordered_map<const std::type_info*, Dispatch> dispatch_;
+    std::vector<Dispatch> dispatch_;  // by ComponentKinds::KindOf
     DrawList list_;
     DrawGather gather_{list_};
     GlyphAtlas glyphs_;

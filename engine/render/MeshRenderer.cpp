@@ -9,7 +9,11 @@ namespace {
 }
 
 Mesh* MeshRenderer::mesh() const {
-    MeshFilter* f = GetComponent<MeshFilter>();
+    MeshFilter* f = filter_.Get();
+    if (!f) {
+        f = GetComponent<MeshFilter>();
+        filter_ = f;
+    }
     return f ? f->mesh.Get() : nullptr;
 }
 

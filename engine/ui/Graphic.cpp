@@ -13,7 +13,10 @@ void Graphic::Awake() {
     if (!dynamic_cast<RectTransform*>(transform())) gameObject()->AddComponent<RectTransform>();
 }
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Graphic::rectTransform() const {
+    Transform* t = transform();
+    return t ? t->As<RectTransform>() : nullptr;
+}
 
 Canvas* Graphic::canvas() const {
     for (Transform* t = transform(); t; t = t->parent())

@@ -67,7 +67,8 @@ void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
 }
 
 Rect RectTransform::parentRect() const {
-    const auto* p = dynamic_cast<const RectTransform*>(parent());
+    const Transform* t = parent();
+    const auto* p = t ? t->As<RectTransform>() : nullptr;
     return p ? p->rect() : Rect{};
 }
 
@@ -121,7 +122,7 @@ void RectTransform::Sync() {
 void RectTransform::SyncTree() {
     Sync();
     for (Transform* c : children())
-        if (auto* rt = dynamic_cast<RectTransform*>(c))
+        if (auto* rt = c->As<RectTransform>())
             rt->SyncTree();
         else
             SyncBelow(c);
@@ -130,7 +131,7 @@ void RectTransform::SyncTree() {
 void RectTransform::SyncBelow(Transform* t) {
     // A plain Transform between RectTransforms: its children still follow their own anchors.
     for (Transform* c : t->children())
-        if (auto* rt = dynamic_cast<RectTransform*>(c))
+        if (auto* rt = c->As<RectTransform>())
             rt->SyncTree();
         else
             SyncBelow(c);

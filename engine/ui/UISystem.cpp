@@ -52,7 +52,7 @@ void UISystem::Collect(const Transform* t, std::vector<Graphic*>& out) {
     const GameObject* o = t->gameObject();
     if (!o->activeInHierarchy()) return;
     for (auto& c : o->components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->isActiveAndEnabled()) out.push_back(g);
+        if (auto* g = c->As<Graphic>(); g && g->isActiveAndEnabled()) out.push_back(g);
     for (const Transform* child : t->children()) Collect(child, out);
 }
 
