@@ -36,8 +36,10 @@ public:
         // pointer hits are tried in, reversed: what is drawn on top takes the press.
         graphics_.clear();
         UISystem::Current().CollectGraphics(graphics_);
+        // A fully transparent graphic (a faded-out panel, an invisible press target) still takes
+        // pointer presses but shows nothing: drawing it would only cost a screen of fragments.
         for (Graphic* graphic : graphics_)
-            if (graphic->isActiveAndEnabled()) Draw(*graphic, gather);
+            if (graphic->isActiveAndEnabled() && graphic->drawColor().a > 0.f) Draw(*graphic, gather);
     }
 
 private:
@@ -46,7 +48,7 @@ private:
         graphic.BuildScreenMesh(mesh_);
         if (mesh_.size() < 3) return;
         int material = -1;
-        if (auto* text = dynamic_cast<Text*>(&graphic)) {
+        if (auto* text = graphic.As<Text>()) {
             material = PlaceGlyphs(*text, gather);
             if (material < 0) return;
         } else {
@@ -103,8 +105,8 @@ private:
         m.blend = BlendMode::Alpha;
         m.key = kUiMaterialKey;
         const Sprite* sprite = nullptr;
-        if (auto* image = dynamic_cast<const Image*>(&graphic)) sprite = image->sprite.Get();
-        if (auto* raw = dynamic_cast<const RawImage*>(&graphic)) sprite = raw->texture.Get();
+        if (auto* image = graphic.As<Image>()) sprite = image->sprite.Get();
+        if (auto* raw = graphic.As<RawImage>()) sprite = raw->texture.Get();
         if (sprite) {
             int texture = AddSpriteTexture(gather, sprite);
             if (texture >= 0) {
