@@ -36,7 +36,8 @@ const char* AppOptionsUsage() {
            "  --size WxH               window or screenshot size in pixels (default 540x960)\n"
            "  --seed N                 random seed (default 1)\n"
            "  --data-dir DIR           where saved data lives\n"
-           "  --log-level LEVEL        info, warning, error or none\n";
+           "  --log-level LEVEL        info, warning, error or none\n"
+           "  --frame-stats FILE       per-frame times and draw figures as CSV; a summary at exit\n";
 }
 
 std::string DefaultDataDirectory() {
@@ -81,6 +82,10 @@ bool ParseAppOptions(int argc, const char* const* argv, AppOptions& options, std
             if (!v || !*v) return fail("needs a directory");
             options.dataDir = v;
             options.dataDirGiven = true;
+        } else if (arg == "--frame-stats") {
+            const char* v = value();
+            if (!v || !*v) return fail("needs the CSV file to write");
+            options.frameStats = v;
         } else if (arg == "--log-level") {
             const char* v = value();
             if (!v || !Log::ParseLevel(v, options.logLevel)) return fail("takes info, warning, error or none");

@@ -6,7 +6,7 @@
 //   if (!ParseAppOptions(argc, argv, options, rest, error)) { print(error); return 2; }
 //
 // Options: --headless, --frames N, --screenshot FILE, --at SECONDS, --size WxH, --seed N,
-// --data-dir DIR, --log-level info|warning|error|none.
+// --data-dir DIR, --log-level info|warning|error|none, --frame-stats FILE.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +29,7 @@ struct AppOptions {
     std::string dataDir;      // empty: the user's data directory (DefaultDataDirectory)
     bool dataDirGiven = false;  // --data-dir named it (otherwise it is the default)
     LogLevel logLevel = LogLevel::Info;
+    std::string frameStats;   // per-frame figures as CSV here, and their summary at exit
 };
 
 // Parses argv[1..]. Unknown arguments (and the values that follow them, when they do not start

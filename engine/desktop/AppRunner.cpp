@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "engine/platform/sdl/SdlAudioDevice.h"
 #include "engine/platform/sdl/SdlPlatform.h"
 #include "engine/desktop/FramePacer.h"
+#include "engine/desktop/FrameStatsLog.h"
 #include "engine/platform/sdl/GlWindow.h"
 #include "engine/desktop/Inspector.h"
 #include "engine/desktop/PngFile.h"
@@ -23,6 +25,25 @@ namespace engine {
 namespace {
 
 constexpr float kFixedFrame = 1.f / 60.f;
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsBetween(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// --frame-stats: opens the log (false, with the message printed, when the file cannot be made).
+bool OpenFrameStats(const std::string& program, const AppOptions& options, FrameStatsLog& log) {
+    if (options.frameStats.empty()) return true;
+    std::string error;
+    if (log.Open(options.frameStats, error)) return true;
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), error.c_str());
+    return false;
+}
+
+void PrintFrameStats(const AppOptions& options, const FrameStatsLog& log) {
+    if (!options.frameStats.empty()) std::fputs(log.Summary().c_str(), stderr);
+}
 
 }  // namespace
 
@@ -97,20 +118,36 @@ int AppRunner::Run(const Setup& setup) {
 }
 
 int AppRunner::RunHeadless(const Setup& setup) {
+    FrameStatsLog frameStats;
+    if (!OpenFrameStats(program_, options_, frameStats)) return 2;
     auto platform = std::make_unique<HeadlessPlatform>(options_.dataDir, options_.size);
     HeadlessPlatform& clock = *platform;
     std::unique_ptr<Engine> engine = MakeEngine(std::move(platform));
     RenderSystem& renderer = engine->AddSystem<RenderSystem>(std::make_unique<RecordingBackend>());
+    // Nothing is shown: building draw lists nobody draws would be most of a headless frame.
+    // The frame statistics want their draw calls, so they build them (and record them).
+    renderer.SetDrawing(frameStats.open());
     AppContext context{*engine, renderer, options_, rest_, AppMode::Headless};
     if (!setup(context)) return 1;
     const int frames = options_.frames >= 0 ? options_.frames : 600;
     for (int f = 0; f < frames && !engine->quitRequested(); ++f) {
         clock.AdvanceClock(kFixedFrame);
+        if (!frameStats.open()) {
+            engine->Tick(kFixedFrame);
+            continue;
+        }
+        const Clock::time_point start = Clock::now();
+        const double cpuStart = ThreadCpuMilliseconds();
         engine->Tick(kFixedFrame);
+        frameStats.Add({MillisecondsBetween(start, Clock::now()), ThreadCpuMilliseconds() - cpuStart}, renderer.stats());
     }
     const FrameStats& s = renderer.stats();
-    Log::Info(program_, ": ", engine->time().frameCount, " frames headless; last frame ", s.drawCalls,
-              " draw calls, ", s.instances, " mesh copies, ", s.objects, " objects");
+    if (renderer.framesDrawn() > 0)
+        Log::Info(program_, ": ", engine->time().frameCount, " frames headless; last frame ", s.drawCalls,
+                  " draw calls, ", s.instances, " mesh copies, ", s.objects, " objects");
+    else
+        Log::Info(program_, ": ", engine->time().frameCount, " frames headless (no draw lists built)");
+    PrintFrameStats(options_, frameStats);
     return 0;
 }
 
@@ -187,6 +224,15 @@ int AppRunner::RunWindow(const Setup& setup) {
     AudioMixer::Get(*engine).SetDevice(std::make_unique<SdlAudioDevice>());
     auto backend = std::make_unique<GlBackend>();
     if (backend->failed()) return 1;
+    GlBackend& gl = *backend;
+    FrameStatsLog frameStats;
+    if (!OpenFrameStats(program_, options_, frameStats)) return 2;
+    if (frameStats.open()) {
+        gl.SetMeasuring(true);
+        Log::Info(program_, ": frame statistics on ", gl.rendererName(), ": GPU time ",
+                  gl.measuresGpuTime() ? "measured" : "not measurable", ", fragments ",
+                  gl.measuresFragments() ? "counted" : "not counted");
+    }
     RenderSystem& renderer = engine->AddSystem<RenderSystem>(std::move(backend));
     AppContext context{*engine, renderer, options_, rest_, AppMode::Window};
     if (!setup(context)) return 1;
@@ -213,6 +259,7 @@ int AppRunner::RunWindow(const Setup& setup) {
 
         pacer.SetTargetFrameRate(engine->targetFrameRate());
         const double frameStart = desktop.RealTime();
+        const double cpuStart = ThreadCpuMilliseconds();
         const double dt = pacer.BeginFrame(frameStart);
         if (inspector.gamePaused()) {
             if (inspector.TakeStep()) {
@@ -227,12 +274,18 @@ int AppRunner::RunWindow(const Setup& setup) {
         window.Swap();
         ++frames;
         lastFrameSeconds = desktop.RealTime() - frameStart;
+        if (frameStats.open()) {
+            FrameStats measured = renderer.stats();
+            gl.ReadMeasurements(measured);
+            frameStats.Add({lastFrameSeconds * 1000.0, ThreadCpuMilliseconds() - cpuStart}, measured);
+        }
 
         double wait = pacer.SecondsUntilNextFrame(desktop.RealTime());
         // SDL_Delay sleeps whole milliseconds and may oversleep by one: sleep short, then yield.
         if (wait > 0.002) SDL_Delay(static_cast<Uint32>((wait - 0.001) * 1000.0));
         while (pacer.SecondsUntilNextFrame(desktop.RealTime()) > 0) SDL_Delay(0);
     }
+    PrintFrameStats(options_, frameStats);
     return 0;
 }
 

@@ -26,6 +26,9 @@ struct FrameStats {
     uint32_t objects = 0;          // game objects in the scene
     double buildMilliseconds = 0;  // building the draw list
     double drawMilliseconds = 0;   // the backend's execution (CPU side)
+    // Measured by the GL backend when asked (GlBackend::SetMeasuring); -1 where unknown.
+    double gpuMilliseconds = -1;   // GPU time of the frame's drawing
+    int64_t fragments = -1;        // fragment shader invocations (overdraw included)
 
     void ClearBackendFigures() { drawCalls = shadowDrawCalls = 0; triangles = 0; }
 };

@@ -118,6 +118,8 @@ GlBackend::~GlBackend() {
         if (p->id) glDeleteProgram(p->id);
     if (quadVao_) glDeleteVertexArrays(1, &quadVao_);
     if (quadVbo_) glDeleteBuffers(1, &quadVbo_);
+    if (timerQuery_) glDeleteQueries(1, &timerQuery_);
+    if (fragmentQuery_) glDeleteQueries(1, &fragmentQuery_);
     if (quadIbo_) glDeleteBuffers(1, &quadIbo_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowDepth_) glDeleteTextures(1, &shadowDepth_);
@@ -518,12 +520,45 @@ void GlBackend::DrawShadowPass(const DrawList& list, const DrawPass& pass, Frame
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
+void GlBackend::SetMeasuring(bool measuring) {
+    if (failed_ || measuring == (timerQuery_ != 0)) return;
+    if (!measuring) {
+        glDeleteQueries(1, &timerQuery_);
+        if (fragmentQuery_) glDeleteQueries(1, &fragmentQuery_);
+        timerQuery_ = fragmentQuery_ = 0;
+        queriesPending_ = false;
+        return;
+    }
+    if (gles_) return;
+    glGenQueries(1, &timerQuery_);
+    if (epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query")) glGenQueries(1, &fragmentQuery_);
+}
+
+void GlBackend::ReadMeasurements(FrameStats& stats) {
+    stats.gpuMilliseconds = -1;
+    stats.fragments = -1;
+    if (!queriesPending_) return;
+    queriesPending_ = false;
+    GLuint64 value = 0;
+    glGetQueryObjectui64v(timerQuery_, GL_QUERY_RESULT, &value);
+    stats.gpuMilliseconds = static_cast<double>(value) / 1e6;
+    if (fragmentQuery_) {
+        glGetQueryObjectui64v(fragmentQuery_, GL_QUERY_RESULT, &value);
+        stats.fragments = static_cast<int64_t>(value);
+    }
+}
+
 void GlBackend::Execute(const DrawList& list, FrameStats& stats) {
     if (failed_) return;
     ++frame_;
     currentProgram_ = 0;  // others (the inspector) may have changed it since the last frame
     EnsureOffscreen();
     if (failed_) return;
+    if (timerQuery_) {
+        glBeginQuery(GL_TIME_ELAPSED, timerQuery_);
+        if (fragmentQuery_) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, fragmentQuery_);
+        queriesPending_ = true;
+    }
     const GLuint target = offscreenSize_.x > 0 ? offscreenFbo_ : 0;
 
     UploadFrame(list);
@@ -566,6 +601,10 @@ void GlBackend::Execute(const DrawList& list, FrameStats& stats) {
     boundVao_ = 0;
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    if (queriesPending_) {
+        if (fragmentQuery_) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+        glEndQuery(GL_TIME_ELAPSED);
+    }
     if (frame_ % 120 == 0) Evict();
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         static bool reported = false;

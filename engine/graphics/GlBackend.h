@@ -38,6 +38,16 @@ public:
     // Pixels of the current target (RGBA8, top row first), as last drawn.
     std::vector<uint8_t> ReadPixels(glm::ivec2 size) const;
 
+    // Measuring: while on, every Execute is wrapped in GL queries of the GPU time it took
+    // (OpenGL 3.3 timer queries) and of the fragments shaded (where the driver has
+    // GL_ARB_pipeline_statistics_query, as Mesa does). ReadMeasurements waits for the last
+    // frame's answers (call it after the swap, when the frame is done anyway) and writes them
+    // to `stats`; figures the context cannot give stay -1. OpenGL ES has neither query.
+    void SetMeasuring(bool measuring);
+    void ReadMeasurements(FrameStats& stats);
+    bool measuresGpuTime() const { return timerQuery_ != 0; }
+    bool measuresFragments() const { return fragmentQuery_ != 0; }
+
     bool failed() const { return failed_; }
     bool gles() const { return gles_; }
     const std::string& rendererName() const { return rendererName_; }
@@ -96,6 +106,8 @@ private:
     unsigned offscreenFbo_ = 0, offscreenColor_ = 0, offscreenDepth_ = 0;
     unsigned boundVao_ = 0;
     uint64_t frame_ = 0;
+    unsigned timerQuery_ = 0, fragmentQuery_ = 0;
+    bool queriesPending_ = false;
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     std::unordered_map<uint64_t, GpuTexture> textures_;
     GpuMesh uncached_;  // meshes without a key, uploaded each time they are drawn
