@@ -36,6 +36,9 @@ struct Batch {
     // the GL backend draws each as one camera-facing quad that its fragment shader turns into
     // the exact sphere (normal and depth per pixel), two triangles instead of hundreds.
     bool sphereImpostor = false;
+    // Opaque copies of a mesh are drawn with their back faces culled. Copies mirrored by a
+    // negative scale turn their triangles over and are batched apart, with the other facing.
+    bool mirrored = false;
 };
 
 struct PassLight {
@@ -56,6 +59,9 @@ struct DrawPass {
     PassLight light;
     glm::mat4 shadowView{1.f}, shadowProjection{1.f};
     glm::mat4 shadowViewProjection{1.f};
+    // The part of the shadow map the pass's casters cover (uv min.xy, max.xy), a margin for the
+    // filter included: outside it nothing blocks the sun, so surfaces there skip the lookups.
+    glm::vec4 shadowCasters{0.f, 0.f, 1.f, 1.f};
     bool overlay = false;  // screen space: no depth, no light
     uint32_t firstBatch = 0, batchCount = 0;
 };

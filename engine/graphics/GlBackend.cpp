@@ -207,6 +207,7 @@ GlBackend::Program GlBackend::Link(const char* vertex, const char* lighting, con
     p.shadowStrength = loc("uShadowStrength");
     p.shadowMap = loc("uShadowMap");
     p.shadowTexel = loc("uShadowTexel");
+    p.shadowCasters = loc("uShadowCasters");
     p.sphere = loc("uSphere");
     p.orthographic = loc("uOrthographic");
     p.depthOnly = loc("uDepthOnly");
@@ -233,6 +234,7 @@ void GlBackend::SetPassUniforms(const Program& p, const DrawPass& pass, bool sha
     glUniform3fv(p.ambient, 1, glm::value_ptr(pass.light.ambient));
     glUniform1f(p.shadowStrength, shadows ? pass.light.shadowStrength : 0.f);
     glUniform2f(p.shadowTexel, 1.f / static_cast<float>(shadowSize_), 1.f / static_cast<float>(shadowSize_));
+    glUniform4fv(p.shadowCasters, 1, glm::value_ptr(pass.shadowCasters));
 }
 
 void GlBackend::CreateShadowMap() {
@@ -405,6 +407,14 @@ void GlBackend::ApplyMaterial(const Program& p, const DrawList& list, const Mate
     glDepthMask(phase == DrawPhase::Opaque ? GL_TRUE : GL_FALSE);
 }
 
+void GlBackend::CullBackFaces(bool mirrored) {
+    // Triangles face where their vertex normals point; in the engine's left-handed frame that is
+    // clockwise on screen, and a mirrored copy turns it round.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(mirrored ? GL_CCW : GL_CW);
+}
+
 void GlBackend::DrawBatch(const DrawList& list, const Batch& b, FrameStats& stats) {
     const MaterialView& material = list.materials[static_cast<size_t>(b.material)];
     if (b.mesh >= 0 && b.sphereImpostor) {
@@ -421,8 +431,11 @@ void GlBackend::DrawBatch(const DrawList& list, const Batch& b, FrameStats& stat
         glBindVertexArray(mesh->vao);
         boundVao_ = mesh->vao;
         BindInstances(b.firstInstance);
+        const bool cull = b.phase == DrawPhase::Opaque;
+        if (cull) CullBackFaces(b.mirrored);
         glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(b.instanceCount));
+        if (cull) glDisable(GL_CULL_FACE);
         stats.triangles += uint64_t(mesh->indexCount / 3) * b.instanceCount;
     } else {
         if (b.indexCount == 0) return;
@@ -498,8 +511,10 @@ void GlBackend::DrawShadowPass(const DrawList& list, const DrawPass& pass, Frame
             if (mesh->indexCount == 0) continue;
             glBindVertexArray(mesh->vao);
             BindInstances(b.firstInstance);
+            CullBackFaces(b.mirrored);
             glDrawElementsInstanced(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                     static_cast<GLsizei>(b.instanceCount));
+            glDisable(GL_CULL_FACE);
             stats.triangles += uint64_t(mesh->indexCount / 3) * b.instanceCount;
         } else {
             if (b.indexCount == 0) continue;

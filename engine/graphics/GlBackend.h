@@ -70,7 +70,7 @@ private:
         int viewProjection = -1, view = -1, projection = -1, inverseView = -1, shadowViewProjection = -1,
             uvTransform = -1, emission = -1, color = -1, texture = -1, useTexture = -1, lit = -1,
             lightDirection = -1, lightColor = -1, ambient = -1, shadowStrength = -1, shadowMap = -1,
-            shadowTexel = -1, sphere = -1, orthographic = -1, depthOnly = -1;
+            shadowTexel = -1, shadowCasters = -1, sphere = -1, orthographic = -1, depthOnly = -1;
     };
 
     void Fail(const std::string& what);
@@ -85,6 +85,7 @@ private:
     void BindInstances(uint32_t firstInstance);
     void UploadFrame(const DrawList& list);
     void DrawBatch(const DrawList& list, const Batch& b, FrameStats& stats);
+    void CullBackFaces(bool mirrored);
     void DrawShadowPass(const DrawList& list, const DrawPass& pass, FrameStats& stats);
     void ApplyMaterial(const Program& p, const DrawList& list, const MaterialView& m, DrawPhase phase);
     void DrawImpostors(const DrawList& list, const Batch& b, bool depthOnly, FrameStats& stats);

@@ -51,6 +51,7 @@ uniform vec3 uAmbient;
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
 uniform vec2 uShadowTexel;
+uniform vec4 uShadowCasters;  // uv rectangle of the map that casters cover
 layout(location = 0) out vec4 oColor;
 
 // Share of the sun that reaches this point: four comparisons of the shadow map around it, each
@@ -58,6 +59,8 @@ layout(location = 0) out vec4 oColor;
 float SunVisibility(vec4 shadowPosition, float slope) {
     vec3 p = shadowPosition.xyz / shadowPosition.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    // Where nothing cast a shadow the four lookups would all answer "lit".
+    if (any(lessThan(p.xy, uShadowCasters.xy)) || any(greaterThan(p.xy, uShadowCasters.zw))) return 1.0;
     float bias = 0.0008 + 0.0025 * slope;
     float sum = 0.0;
     vec2 o = uShadowTexel * 0.75;

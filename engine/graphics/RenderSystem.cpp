@@ -6,6 +6,8 @@
 
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -46,6 +48,8 @@ float MaxScale(const glm::mat4& m) {
 }
 
 constexpr float kShadowMapSize = 1024.f;
+constexpr uint64_t kImpostorBit = uint64_t(1) << 63;
+constexpr uint64_t kMirroredBit = uint64_t(1) << 62;
 
 // Light matrices for a square of the world around where the camera looks, snapped to whole
 // shadow-map texels so shadows do not shimmer while the camera moves.
@@ -75,6 +79,33 @@ bool ImpostorFits(const MeshView& mesh, const MaterialView& material, const glm:
     float z = glm::dot(glm::vec3(model[2]), glm::vec3(model[2]));
     float hi = std::max({x, y, z}), lo = std::min({x, y, z});
     return hi > 0.f && lo >= hi * 0.998f && mesh.round;
+}
+
+// The shadow map's uv rectangle that the pass's casters can cover: the bounding sphere of every
+// copy that casts, seen along the light (an orthographic view, so a sphere covers its radius
+// scaled by the projection's rows), grown by a few texels for the filtered lookups. The list's
+// own geometry has no per-copy bounds here and opens the whole map.
+glm::vec4 ShadowCasterRect(const DrawList& list, const DrawPass& pass) {
+    const glm::mat4& m = pass.shadowViewProjection;
+    const glm::vec2 rowLength(glm::length(glm::vec3(m[0][0], m[1][0], m[2][0])),
+                              glm::length(glm::vec3(m[0][1], m[1][1], m[2][1])));
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (uint32_t i = 0; i < pass.batchCount; ++i) {
+        const Batch& b = list.batches[pass.firstBatch + i];
+        if (!list.castsShadow(b)) continue;
+        if (b.mesh < 0) return {0.f, 0.f, 1.f, 1.f};
+        const MeshView& mesh = list.meshes[static_cast<size_t>(b.mesh)];
+        for (uint32_t k = 0; k < b.instanceCount; ++k) {
+            const glm::mat4& model = list.instances[b.firstInstance + k].model;
+            const glm::vec4 clip = m * (model * glm::vec4(mesh.boundsCenter, 1.f));
+            const glm::vec2 r = rowLength * (mesh.boundsRadius * MaxScale(model));
+            lo = glm::min(lo, glm::vec2(clip) - r);
+            hi = glm::max(hi, glm::vec2(clip) + r);
+        }
+    }
+    if (lo.x > hi.x) return {2.f, 2.f, -1.f, -1.f};  // nothing casts: an empty rectangle
+    const float margin = 3.f / kShadowMapSize;
+    return {lo * 0.5f + 0.5f - margin, hi * 0.5f + 0.5f + margin};
 }
 
 }  // namespace
@@ -232,9 +263,13 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
             sorted_.push_back({glm::dot(center - eye, forward), i, true});
             continue;
         }
-        // Mesh and material indices stay far below 2^31: the top bit marks impostor batches.
+        // Mesh and material indices stay far below 2^30: the top bit marks impostor batches,
+        // the next one mirrored copies.
         uint64_t key = (uint64_t(uint32_t(item.mesh)) << 32) | uint32_t(item.material);
-        if (item.sphere && ImpostorFits(mesh, material, item.model)) key |= uint64_t(1) << 63;
+        if (item.sphere && ImpostorFits(mesh, material, item.model))
+            key |= kImpostorBit;
+        else if (glm::determinant(glm::mat3(item.model)) < 0.f)
+            key |= kMirroredBit;
         auto [it, inserted] = slotOf_.try_emplace(key, static_cast<uint32_t>(slotCounts_.size()));
         if (inserted) {
             slotCounts_.push_back(0);
@@ -248,9 +283,10 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
     for (uint32_t s = 0; s < slotCounts_.size(); ++s) {
         Batch b;
         b.phase = DrawPhase::Opaque;
-        b.mesh = static_cast<int>((slotKeys_[s] >> 32) & 0x7fffffffu);
+        b.mesh = static_cast<int>((slotKeys_[s] >> 32) & 0x3fffffffu);
         b.material = static_cast<int>(slotKeys_[s] & 0xffffffffu);
-        b.sphereImpostor = (slotKeys_[s] >> 63) != 0;
+        b.sphereImpostor = (slotKeys_[s] & kImpostorBit) != 0;
+        b.mirrored = (slotKeys_[s] & kMirroredBit) != 0;
         b.firstInstance = next;
         b.instanceCount = 0;
         next += slotCounts_[s];
@@ -265,6 +301,21 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
         if (item.sphere) ++stats_.spheres;
     }
     stats_.instances += next - base;
+    // Near before far: a hidden surface then fails the depth test before it is shaded, which on
+    // a software rasteriser is most of a frame (a row of floor blocks seen along the track was
+    // shaded two and a half times over). Impostors write their own depth and gain nothing.
+    auto depthOf = [&](const Instance& i) { return glm::dot(glm::vec3(i.model[3]) - eye, forward); };
+    for (uint32_t s = 0; s < slotCounts_.size(); ++s) {
+        Batch& b = slotBatches[s];
+        if (b.sphereImpostor || b.instanceCount < 2) continue;
+        Instance* first = list_.instances.data() + b.firstInstance;
+        std::sort(first, first + b.instanceCount,
+                  [&](const Instance& x, const Instance& y) { return depthOf(x) < depthOf(y); });
+    }
+    std::stable_sort(slotBatches, slotBatches + slotCounts_.size(), [&](const Batch& x, const Batch& y) {
+        if (x.sphereImpostor != y.sphereImpostor) return !x.sphereImpostor;  // occluders first
+        return depthOf(list_.instances[x.firstInstance]) < depthOf(list_.instances[y.firstInstance]);
+    });
 
     // The list's own geometry: opaque runs merged by material, the rest sorted with meshes.
     const auto& geometry = gather_.geometryItems();
@@ -300,6 +351,7 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
     EmitSorted(particles_, DrawPhase::Particles);
 
     pass.batchCount = static_cast<uint32_t>(list_.batches.size()) - pass.firstBatch;
+    if (pass.light.shadowStrength > 0.f) pass.shadowCasters = ShadowCasterRect(list_, pass);
     list_.passes.push_back(pass);
 }
 
