@@ -8,6 +8,7 @@
 #include "tests/support/engine/VirtualDisplay.h"
 #include "engine/desktop/AppRunner.h"
 #include "engine/graphics/Camera.h"
+#include "engine/graphics/RenderSystem.h"
 #include "engine/testing/TempDirectory.h"
 #include "engine/testing/World.h"
 
@@ -23,6 +24,8 @@ protected:
         int code = -1;
         AppMode mode = AppMode::Headless;
         int64_t frames = 0;
+        uint64_t framesDrawn = 0;  // by the renderer, as seen from the last frame's update
+        std::string stderrText;
     };
     Outcome Run(std::vector<std::string> args) {
         std::vector<const char*> argv{"stampede", "--data-dir", dir.c_str(), "--log-level", "error"};
@@ -33,18 +36,24 @@ protected:
             out.code = code;
             return out;
         }
+        ::testing::internal::CaptureStderr();
         out.code = app.Run([&](AppContext& ctx) {
             out.mode = ctx.mode;
             ctx.engine.scene().CreateGameObject("Camera")->AddComponent<Camera>();
             // Counts the frames the engine really ran, from inside the game.
             struct Counter : Component {
-                int64_t* frames;
-                explicit Counter(int64_t* f) : frames(f) {}
-                void Update() override { ++*frames; }
+                Outcome* out;
+                RenderSystem* renderer;
+                Counter(Outcome* o, RenderSystem* r) : out(o), renderer(r) {}
+                void Update() override {
+                    ++out->frames;
+                    out->framesDrawn = renderer->framesDrawn();
+                }
             };
-            ctx.engine.scene().CreateGameObject("Counter")->AddComponent<Counter>(&out.frames);
+            ctx.engine.scene().CreateGameObject("Counter")->AddComponent<Counter>(&out, &ctx.renderer);
             return true;
         });
+        out.stderrText = ::testing::internal::GetCapturedStderr();
         return out;
     }
 };
@@ -55,6 +64,31 @@ TEST_F(AppRunnerTest, HeadlessRunsTheAskedFramesAndMakesTheDataDirectory) {
     EXPECT_EQ(o.mode, AppMode::Headless);
     EXPECT_EQ(o.frames, 7);
     EXPECT_TRUE(std::filesystem::exists(dir / "store.db"));
+}
+
+// Nothing is shown headless, so nothing is drawn, unless the frame statistics ask for the
+// figures of the draw lists: then every frame is built and recorded and written as a CSV row.
+TEST_F(AppRunnerTest, HeadlessBuildsDrawListsOnlyForTheFrameStatistics) {
+    Outcome plain = Run({"--headless", "--frames", "6"});
+    EXPECT_EQ(plain.code, 0);
+    EXPECT_EQ(plain.framesDrawn, 0u);
+    EXPECT_EQ(plain.stderrText.find("frame statistics"), std::string::npos);
+
+    const std::string csv = (dir / "frames.csv").string();
+    Outcome measured = Run({"--headless", "--frames", "6", "--frame-stats", csv});
+    EXPECT_EQ(measured.code, 0);
+    EXPECT_EQ(measured.framesDrawn, 5u);  // the sixth is drawn after the last update
+    EXPECT_NE(measured.stderrText.find("frame statistics: 6 frames"), std::string::npos) << measured.stderrText;
+    EXPECT_NE(measured.stderrText.find("median"), std::string::npos);
+    std::ifstream in(csv);
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) ++rows;
+    EXPECT_EQ(rows, 7);  // the header and a row per frame
+
+    Outcome unwritable = Run({"--headless", "--frames", "1", "--frame-stats", (dir / "no/such/dir.csv").string()});
+    EXPECT_EQ(unwritable.code, 2);
+    EXPECT_NE(unwritable.stderrText.find("no/such/dir.csv"), std::string::npos) << unwritable.stderrText;
 }
 
 TEST_F(AppRunnerTest, AWindowOpensWhereADisplayExistsAndEndsAfterItsFrames) {

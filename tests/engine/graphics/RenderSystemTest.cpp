@@ -9,6 +9,9 @@
 #include "engine/graphics/RenderSystem.h"
 #include "engine/render/render.h"
 #include "engine/testing/World.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 namespace {
@@ -183,6 +186,92 @@ TEST_F(RenderSystemTest, ASteadyFrameReusesTheDrawListsStorage) {
     world.RunFrames(3);
     EXPECT_EQ(renderer->drawList().instances.data(), before);
     EXPECT_EQ(renderer->drawList().instances.capacity(), capacity);
+}
+
+// Opaque copies are culled by their back faces, so a copy mirrored by a negative scale (its
+// triangles turned over) must not share a draw with the others; within a draw the nearest
+// copies come first so that what they hide fails the depth test before it is shaded.
+TEST_F(RenderSystemTest, MirroredCopiesDrawApartAndNearCopiesFirst) {
+    AssetRef<Material> grey = MakeMaterial({0.5f, 0.5f, 0.5f, 1});
+    auto cube = [&](vec3 at, vec3 scale) {
+        GameObject* o = CreatePrimitive(world.scene(), PrimitiveType::Cube);
+        o->transform()->SetPosition(at);
+        o->transform()->SetLocalScale(scale);
+        o->GetComponent<MeshRenderer>()->SetMaterial(grey);
+    };
+    cube({0, 0, 30}, {1, 1, 1});
+    cube({0, 0, 5}, {1, 1, 1});
+    cube({2, 0, 15}, {1, 1, 1});
+    cube({-2, 0, 12}, {-1, 1, 1});
+    world.Step();
+
+    const DrawList& list = renderer->drawList();
+    ASSERT_EQ(list.passes.size(), 1u);
+    std::vector<const Batch*> plain, mirrored;
+    for (uint32_t i = 0; i < list.passes[0].batchCount; ++i) {
+        const Batch& b = list.batches[list.passes[0].firstBatch + i];
+        (b.mirrored ? mirrored : plain).push_back(&b);
+    }
+    ASSERT_EQ(plain.size(), 1u);
+    ASSERT_EQ(mirrored.size(), 1u);
+    EXPECT_EQ(mirrored[0]->instanceCount, 1u);
+    ASSERT_EQ(plain[0]->instanceCount, 3u);
+    std::vector<float> z;
+    for (uint32_t k = 0; k < 3; ++k) z.push_back(list.instances[plain[0]->firstInstance + k].model[3].z);
+    EXPECT_EQ(z, (std::vector<float>{5, 15, 30}));
+    EXPECT_EQ(MainDraws().size(), 2u);
+}
+
+// The shadow lookups are skipped outside the part of the map the casters cover: the rectangle
+// holds every caster and little else, and is empty when nothing casts.
+TEST_F(RenderSystemTest, TheShadowLookupsCoverOnlyWhereCastersAre) {
+    GameObject* sun = world.scene().CreateGameObject("Sun");
+    Light* light = sun->AddComponent<Light>();
+    sun->transform()->SetEulerAngles({60, 20, 0});
+    light->shadowStrength = 0.8f;
+    light->shadowDistance = 40.f;
+    GameObject* ball = Sphere({3, 1, 10}, MakeMaterial({1, 1, 1, 1}));
+    world.Step();
+
+    const DrawPass& pass = renderer->drawList().passes.at(0);
+    const glm::vec4 r = pass.shadowCasters;
+    glm::vec4 clip = pass.shadowViewProjection * glm::vec4(3, 1, 10, 1);
+    glm::vec2 uv = glm::vec2(clip) * 0.5f + 0.5f;
+    EXPECT_GT(uv.x, r.x);
+    EXPECT_GT(uv.y, r.y);
+    EXPECT_LT(uv.x, r.z);
+    EXPECT_LT(uv.y, r.w);
+    // A unit sphere in an 80-unit square: a small part of the map.
+    EXPECT_LT((r.z - r.x) * (r.w - r.y), 0.01f);
+
+    ball->GetComponent<MeshRenderer>()->castShadows = false;
+    world.Step();
+    const glm::vec4 none = renderer->drawList().passes.at(0).shadowCasters;
+    EXPECT_TRUE(none.x > none.z && none.y > none.w) << "an empty rectangle";
+}
+
+// A UI graphic that shows nothing (alpha 0: a faded-out panel, an invisible press target) is
+// not drawn: on a software rasteriser each full-screen one costs a screen of fragments.
+TEST_F(RenderSystemTest, FullyTransparentGraphicsAreNotDrawn) {
+    GameObject* root = world.scene().CreateGameObject("Canvas");
+    root->AddComponent<RectTransform>();
+    root->AddComponent<Canvas>();
+    auto image = [&](const char* name, Color color) {
+        GameObject* o = world.scene().CreateGameObject(name, root);
+        o->AddComponent<RectTransform>()->SetSizeDelta({100, 100});
+        o->AddComponent<Image>()->SetColor(color);
+        return o->GetComponent<Image>();
+    };
+    image("Shown", {1, 1, 1, 0.5f});
+    Image* faded = image("FadedOut", {0, 0, 0, 0});
+    Image* tinted = image("TintedAway", {1, 1, 1, 1});
+    tinted->SetTint({1, 1, 1, 0});
+    world.Step();
+    EXPECT_EQ(renderer->stats().uiElements, 1u);
+
+    faded->SetColor({0, 0, 0, 0.01f});
+    world.Step();
+    EXPECT_EQ(renderer->stats().uiElements, 2u);
 }
 
 }  // namespace
