@@ -15,7 +15,7 @@ namespace {
 
 struct KindTables {
     std::unordered_map<std::type_index, uint32_t> kinds;
-    std::vector<std::vector<int8_t>> rows;  // per query: per kind -1 unknown, 0 no, 1 yes
+    std::vector<bool (*)(const Component&)> testers;  // per query: the dynamic_cast, asked once per kind
 };
 
 KindTables& Tables() {
@@ -32,13 +32,17 @@ uint32_t ComponentKinds::Register(const Component& c) {
 
 uint32_t ComponentKinds::count() { return static_cast<uint32_t>(Tables().kinds.size()); }
 
-uint32_t ComponentKinds::NewQuery() {
-    auto& rows = Tables().rows;
-    rows.emplace_back();
-    return static_cast<uint32_t>(rows.size() - 1);
+uint32_t ComponentKinds::NewQuery(Tester test) {
+    KindTables& t = Tables();
+    rows_.emplace_back();
+    t.testers.push_back(test);
+    return static_cast<uint32_t>(rows_.size() - 1);
 }
 
-std::vector<int8_t>& ComponentKinds::Row(uint32_t query) { return Tables().rows[query]; }
+uint32_t ComponentKinds::queryCount() { return static_cast<uint32_t>(rows_.size()); }
+
+bool ComponentKinds::Test(const Component& c, uint32_t query) { return Tables().testers[query](c); }
+
 
 Component::~Component() = default;
 

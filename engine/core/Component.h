@@ -134,21 +134,34 @@ public:
     // How many concrete types have an id so far (ids run from 1 to count()).
     static uint32_t count();
 
+    // The dense id (from 0) of the queried type T, given on first use.
     template <class T>
-    static bool Is(const Component& c) {
-        static const uint32_t query = NewQuery();
+    static uint32_t QueryOf() {
+        static const uint32_t query = NewQuery([](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; });
+        return query;
+    }
+    // Whether `c` is a T, for the query id of T.
+    static bool Is(const Component& c, uint32_t query) {
         const uint32_t kind = KindOf(c);
-        std::vector<int8_t>& row = Row(query);
+        std::vector<int8_t>& row = rows_[query];
         if (kind >= row.size()) row.resize(kind + 1, -1);
         int8_t& answer = row[kind];
-        if (answer < 0) answer = dynamic_cast<const T*>(&c) != nullptr ? 1 : 0;
+        if (answer < 0) answer = Test(c, query) ? 1 : 0;
         return answer != 0;
     }
+    template <class T>
+    static bool Is(const Component& c) {
+        return Is(c, QueryOf<T>());
+    }
+    static uint32_t queryCount();
 
 private:
+    using Tester = bool (*)(const Component&);
     static uint32_t Register(const Component& c);
-    static uint32_t NewQuery();
-    static std::vector<int8_t>& Row(uint32_t query);
+    static uint32_t NewQuery(Tester test);
+    static bool Test(const Component& c, uint32_t query);
+    // Per query: per kind -1 not yet asked, 0 no, 1 yes.
+    static inline std::vector<std::vector<int8_t>> rows_;
 };
 
 template <class T>

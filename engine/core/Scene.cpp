@@ -38,6 +38,19 @@ GameObject* Scene::CreateGameObject(std::string name, ParentArg parent) {
 void Scene::RegisterComponent(Component* c) {
     c->creationOrder_ = nextCreationOrder_++;
     components_.push_back(c);
+    for (uint32_t q = 0; q < typeLists_.size(); ++q)
+        if (typeLists_[q].made && ComponentKinds::Is(*c, q)) typeLists_[q].items.push_back(c);
+}
+
+const std::vector<Component*>& Scene::ComponentsOfType(uint32_t query) const {
+    if (query >= typeLists_.size()) typeLists_.resize(query + 1);
+    TypeList& list = typeLists_[query];
+    if (!list.made) {
+        list.made = true;
+        for (Component* c : components_)
+            if (ComponentKinds::Is(*c, query)) list.items.push_back(c);
+    }
+    return list.items;
 }
 
 void Scene::AddRoot(GameObject* o, int index) {
@@ -236,8 +249,10 @@ void Scene::FlushDestroys() {
     }
     // The pass list still points at destroyed components (their memory is in the graves);
     // drop them before the memory goes.
-    if (!graveComponents_.empty())
+    if (!graveComponents_.empty()) {
         std::erase_if(components_, [](Component* c) { return c->destroyed_; });
+        for (TypeList& list : typeLists_) std::erase_if(list.items, [](Component* c) { return c->destroyed_; });
+    }
     graveComponents_.clear();
     graveObjects_.clear();
 }

@@ -60,21 +60,24 @@ public:
     void Clear(bool keepDontDestroyOnLoad = true);
 
     // First active, enabled-or-not component of the type on an active object, in creation order.
+    // Both read a list the scene keeps per queried type (made at the first query, then kept up
+    // as components come and go), so a query costs the components of that type, not of all.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (Component* c : components_)
-            if (!c->destroyed_ && (includeInactive || c->gameObject()->activeInHierarchy()))
-                if (auto* t = ComponentAs<T>(c)) return t;
+        for (Component* c : ComponentsOfType(ComponentKinds::QueryOf<T>()))
+            if (!c->destroyed_ && (includeInactive || c->gameObject()->activeInHierarchy())) return ComponentAs<T>(c);
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (Component* c : components_)
+        for (Component* c : ComponentsOfType(ComponentKinds::QueryOf<T>()))
             if (!c->destroyed_ && (includeInactive || c->gameObject()->activeInHierarchy()))
-                if (auto* t = ComponentAs<T>(c)) out.push_back(t);
+                out.push_back(ComponentAs<T>(c));
         return out;
     }
+    // Every component (destroyed ones until the end of the frame) that is of the queried type.
+    const std::vector<Component*>& ComponentsOfType(uint32_t query) const;
     // An active object by name, or by a path "Root/Child" from a root.
     GameObject* Find(std::string_view nameOrPath) const;
 
@@ -116,6 +119,12 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Component*> components_;  // creation order; destroyed ones until FlushDestroys
+    // Per ComponentKinds query: the components of that type in creation order, once asked for.
+    struct TypeList {
+        bool made = false;
+        std::vector<Component*> items;
+    };
+    mutable std::vector<TypeList> typeLists_;
     uint64_t nextCreationOrder_ = 1;
     uint64_t startLimit_ = 0;
     std::vector<Ref<GameObject>> pendingObjects_;
