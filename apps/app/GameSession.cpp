@@ -1,6 +1,8 @@
 #include "apps/app/GameSession.h"
 
 #include <cstdlib>
+#include <cerrno>
+#include <cstring>
 
 #include "engine/content/Resources.h"
 #include "engine/content/SceneManager.h"
@@ -37,6 +39,12 @@ bool ParseGameArguments(const std::vector<std::string>& args, GameOptions& optio
             }
             options.stages = n;
             ++i;
+        } else if (arg == "--stage-details") {
+            if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0) {
+                error = "--stage-details needs the file to write the stage details to";
+                return false;
+            }
+            options.stageDetails = args[++i];
         } else {
             rest.push_back(arg);
         }
@@ -47,10 +55,21 @@ bool ParseGameArguments(const std::vector<std::string>& args, GameOptions& optio
 const char* GameArgumentsUsage() {
     return "  --autoplay            a built-in player presses and steers\n"
            "  --skill S             how well the built-in player plays, 0 (finger still) to 1 (default)\n"
-           "  --stages N            end after N finished stages (one JSON line each on stdout)\n";
+           "  --stages N            end after N finished stages (one JSON line each on stdout)\n"
+           "  --stage-details FILE  one JSON line per finished stage with balancing details\n";
 }
 
 bool GameSession::Start(engine::Engine& engine, const GameOptions& options, LineSink stageLines) {
+    if (!options.stageDetails.empty()) {
+        details_.reset(std::fopen(options.stageDetails.c_str(), "w"), [](std::FILE* f) {
+            if (f) std::fclose(f);
+        });
+        if (!details_) {
+            engine::Log::Error("stampede: --stage-details ", options.stageDetails, " cannot be written (",
+                               std::strerror(errno), ")");
+            return false;
+        }
+    }
     RegisterAutoplayComponents();  // and every room below
     engine::Resources::Attach(engine);
     // The boot scene's LoadingScene loads the game scene in the background behind its bar.
@@ -69,6 +88,10 @@ bool GameSession::Start(engine::Engine& engine, const GameOptions& options, Line
     report->onStageFinished = [this, sink = std::move(stageLines)](const StageResult& result) {
         ++finishedStages_;
         if (sink) sink(result.ToJson());
+        if (details_) {
+            std::fputs((result.DetailsJson() + "\n").c_str(), details_.get());
+            std::fflush(details_.get());
+        }
     };
     report->onTimedOut = [this] { timedOut_ = true; };
     if (options.autoplay) session->AddComponent<AutoPlayer>()->skill = options.skill;

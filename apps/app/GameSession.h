@@ -10,10 +10,12 @@
 //   if (session.timedOut()) ...            // no stage finished within the time limit
 //
 // Game arguments: --autoplay, --skill S (the built-in player's skill, 0..1), --stages N (quit
-// after N finished stages).
+// after N finished stages), --stage-details FILE.
 #pragma once
 
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,10 @@ struct GameOptions {
     std::string sceneName = "SampleScene";
     // Shown first; its LoadingScene loads the game scene. Empty: the game scene at once.
     std::string bootScene = "Loading";
+    // --stage-details FILE: one JSON line per finished stage with the stage line's keys and
+    // what balancing needs besides (plan, best score, score reaching the finale, time, score
+    // changes per kind of track object).
+    std::string stageDetails;
 };
 
 // Takes the game's own arguments out of `args`; the others go to `rest` in order. False with a
@@ -42,7 +48,7 @@ class GameSession {
 public:
     using LineSink = std::function<void(const std::string&)>;
 
-    // False (logged) when the scene cannot be loaded.
+    // False (logged) when the scene cannot be loaded or the details file cannot be written.
     bool Start(engine::Engine& engine, const GameOptions& options, LineSink stageLines);
 
     // Both outlive the engine, so a program can read them after its loop.
@@ -52,4 +58,5 @@ public:
 private:
     bool timedOut_ = false;
     int finishedStages_ = 0;
+    std::shared_ptr<std::FILE> details_;
 };

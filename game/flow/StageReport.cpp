@@ -1,5 +1,7 @@
 #include "game/flow/StageReport.h"
 
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
@@ -10,6 +12,7 @@
 #include "game/player/PlayerController.h"
 #include "game/player/PlayerInfo.h"
 #include "game/progress/DataController.h"
+#include "game/stage/StageManager.h"
 
 std::string StageResult::ToJson() const {
     nlohmann::ordered_json line;
@@ -21,6 +24,17 @@ std::string StageResult::ToJson() const {
     line["score"] = score;
     line["grade"] = grade;
     line["animal"] = animal;
+    return line.dump();
+}
+
+std::string StageResult::DetailsJson() const {
+    nlohmann::ordered_json line = nlohmann::ordered_json::parse(ToJson());
+    line["plan"] = plan;
+    line["bestScore"] = bestScore;
+    line["scoreUnit"] = scoreUnit;
+    line["seconds"] = std::round(seconds * 1000.0) / 1000.0;
+    line["scoreChanges"] = nlohmann::ordered_json::object();
+    for (const auto& [kind, change] : scoreChanges) line["scoreChanges"][kind] = change;
     return line.dump();
 }
 
@@ -55,6 +69,8 @@ void StageReport::TakeRunResult() {
     PlayerInfo* player = pc ? pc->nowPlayerInfo.Get() : nullptr;
     if (!player) return;
     current_.score = player->nowPlayerScore;
+    current_.scoreChanges = player->scoreChangesByKind;
+    current_.scoreUnit = pc->standardScoreUnit;
     const AnimalStatus* status = player->nowAnimalStatus() ? player->nowAnimalStatus() : player->lastShownAnimalStatus();
     current_.grade = status ? std::string(AnimalGradeText(status->animalGrade)) : "";
     current_.animal = status ? std::string(AnimalTypeNameText(status->animalTypeName)) : "";
@@ -68,8 +84,14 @@ void StageReport::OnSceneEntered(SceneName s) {
             current_ = {};
             current_.stage = data->StageIndex_LOCAL();
             current_.attempt = data->StageAttemptCount_Local();
+            if (StageManager* stage = scene().FindObjectOfType<StageManager>()) {
+                current_.plan = stage->StagePatternIndex();
+                if (current_.plan >= 0 && current_.plan < static_cast<int>(stage->patternPlans.size()))
+                    current_.bestScore = stage->patternPlans[static_cast<size_t>(current_.plan)].GetBestScenarioScore();
+            }
             stageStarted_ = true;
             runResultTaken_ = false;
+            stageStartTime_ = engine::Time::State().time;
             break;
         case SceneName::WhenEndBottom:
             // The run is over: the animal has just passed the end block, the fight is to come.
@@ -79,6 +101,7 @@ void StageReport::OnSceneEntered(SceneName s) {
         case SceneName::RewardScreen: {
             if (!stageStarted_) return;
             stageStarted_ = false;
+            current_.seconds = engine::Time::State().time - stageStartTime_;
             current_.cleared = s == SceneName::RewardScreen;
             // A stage lost in the run (a death) ends it here; one lost in the fight already has
             // the score it passed the end block with.

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -32,9 +33,19 @@ struct StageResult {
     std::string grade;
     std::string animal;
 
+    // Details for balancing (not part of the stage line).
+    int plan = -1;             // the pattern plan the stage was built from (-1: none)
+    int bestScore = 0;         // that plan's best-scenario score
+    int scoreUnit = 0;         // the player's standard score unit
+    double seconds = 0;        // game time from the Main scene to the result
+    std::map<std::string, int> scoreChanges;  // per kind of track object, up to `score`
+
     // {"stage":0,"result":"clear","attempt":1,"diamondsWon":34,"diamondsTotal":34,"score":23,
     //  "grade":"LV3","animal":"Dino"}
     std::string ToJson() const;
+    // The stage line's keys, then "plan", "bestScore", "scoreUnit", "seconds" and
+    // "scoreChanges" (an object by kind).
+    std::string DetailsJson() const;
 };
 
 class StageReport : public engine::Component {
@@ -65,5 +76,6 @@ private:
     StageResult current_;
     bool stageStarted_ = false;
     bool runResultTaken_ = false;
+    double stageStartTime_ = 0.0;
     double lastProgressTime_ = 0.0;
 };

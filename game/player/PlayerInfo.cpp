@@ -132,6 +132,7 @@ void PlayerInfo::InitializePlayerInfo(const std::array<AnimalTypeName, kAnimalGr
     MakePlayerStatus(PlayerStatusName::Idle);
     if (auto* display = gameObject()->GetComponentInChildren<PlayerScoreDisplay>()) display->InitializeScoreDisplayer();
     MakeScore(0, true);
+    scoreChangesByKind.clear();
     if (LayerManager* layers = layerManager.Get()) gameObject()->SetLayer(StaticMethod::ToLayer(layers->playerLayerMask));
 }
 
@@ -404,6 +405,11 @@ void PlayerInfo::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject* o = other.gameObject();
     if (!layers || o->layer() != StaticMethod::ToLayer(layers->collidedWithPlayerOnly)) return;
 
+    auto scoreFrom = [&](const char* kind, int score) {
+        const int before = nowPlayerScore;
+        MakeScore(score, false);  // a dead animal's score stays as it is
+        scoreChangesByKind[kind] += nowPlayerScore - before;
+    };
     if (auto* item = o->GetComponent<ItemInfo>()) {
         if (item->isDestroyed) return;
         item->WhenCollidedWithPlayer();
@@ -411,7 +417,7 @@ void PlayerInfo::OnTriggerEnter(engine::Collider& other) {
             case ItemTypeName::ScoreSubtractor:
                 if (SphereBaker* body = ShownSphereBaker()) body->FakeCastAway(1, 0.3f);
                 SoundManager::OnHit();
-                MakeScore(engine::SaturatedAdd(nowPlayerScore, -1), false);
+                scoreFrom("ScoreSubtractor", engine::SaturatedAdd(nowPlayerScore, -1));
                 break;
             case ItemTypeName::Diamond:
                 SoundManager::OnPickUp();
@@ -422,7 +428,7 @@ void PlayerInfo::OnTriggerEnter(engine::Collider& other) {
                 break;
             case ItemTypeName::ScoreAdder: {
                 SoundManager::OnPickUp();
-                MakeScore(engine::SaturatedAdd(nowPlayerScore, 1), false);
+                scoreFrom("ScoreAdder", engine::SaturatedAdd(nowPlayerScore, 1));
                 StageManager* stage = stageManager.Get();
                 if (ParticleManager* fx = ParticleManager::Instance(); fx && stage)
                     fx->Play(ParticleTypeName::ScoreAdderEffect, stage->notImportantEnvs.Get(),
@@ -435,7 +441,7 @@ void PlayerInfo::OnTriggerEnter(engine::Collider& other) {
         if (enemy->isDestroyed) return;
         enemy->WhenCollidedWithPlayer();
         if (SphereBaker* enemyBody = enemy->sphereBaker.Get()) enemyBody->FakeCastAway(5, 0.3f);
-        MakeScore(engine::SaturatedAdd(nowPlayerScore, -enemy->enemyHP), false);
+        scoreFrom("EnemyHuman", engine::SaturatedAdd(nowPlayerScore, -enemy->enemyHP));
     }
     if (auto* obstacle = o->GetComponentInParent<ObstacleInfo>()) {
         if (obstacle->isDestroyed) return;
@@ -443,7 +449,7 @@ void PlayerInfo::OnTriggerEnter(engine::Collider& other) {
         if (SphereBaker* body = ShownSphereBaker()) body->FakeCastAway(5, 0.3f);
         SoundManager::OnHit();
         VibrationManager::Buzz(VibrationManager::kHit);
-        MakeScore(engine::SaturatedAdd(nowPlayerScore, -5), false);
+        scoreFrom("Obstacle", engine::SaturatedAdd(nowPlayerScore, -5));
     }
     if (auto* gate = o->GetComponent<MathGateInfo>(); gate && !gate->isDestroyed) {
         gate->WhenCollidedWithPlayer();
@@ -453,7 +459,7 @@ void PlayerInfo::OnTriggerEnter(engine::Collider& other) {
         const int after = gate->RecalculatedScore(nowPlayerScore);
         SoundManager::OnGate(after >= before);
         if (after < before) VibrationManager::Buzz(VibrationManager::kHit);
-        MakeScore(after, false);
+        scoreFrom("MathGate", after);
         // A gate that paid off bursts in the pick-up colours where the animal passed it.
         StageManager* stage = stageManager.Get();
         if (ParticleManager* fx = ParticleManager::Instance(); fx && stage && nowPlayerScore > before)

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <array>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -63,6 +65,9 @@ public:
     engine::RoutineHandle nowSpeedReduceAndRestoreRoutine;
     bool isPlayerMoveManual = false;
     float tapPerone = 0.f;
+    // What each kind of track object did to the score this run, summed ("ScoreAdder",
+    // "ScoreSubtractor", "Obstacle", "MathGate", "EnemyHuman"): for the stage report's details.
+    std::map<std::string, int> scoreChangesByKind;
 
     // The applied status (null before the first MakePlayerStatus).
     PlayerStatus* nowPlayerStatus();

@@ -99,10 +99,54 @@ TEST(HeadlessRun, ThreeStagesThenContinuesFromTheSavedStage) {
     EXPECT_GT(expectedStage, 0) << "the built-in player wins stages";
 }
 
+// --stage-details: the same stages as the stage lines, with their keys first and in order, then
+// what balancing reads; the stage lines themselves are unchanged.
+TEST(HeadlessRun, StageDetailsFollowTheStageLines) {
+    const fs::path program = ProgramPath();
+    if (!fs::exists(program)) GTEST_SKIP() << "stampede is not built beside the tests: " << program;
+    engine::testing::TempDirectory dir("details");
+    const std::string details = dir.file("details.jsonl");
+    ProgramRun result = RunProgram(program, "--headless --autoplay --stages 2 --data-dir '" + dir.file("data") +
+                                                "' --stage-details '" + details + "'");
+    ASSERT_EQ(result.exitCode, 0);
+    ASSERT_EQ(result.lines.size(), 2u);
+    FILE* file = std::fopen(details.c_str(), "r");
+    ASSERT_NE(file, nullptr);
+    std::vector<std::string> detailLines;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), static_cast<int>(buffer.size()), file)) detailLines.emplace_back(buffer.data());
+    std::fclose(file);
+    ASSERT_EQ(detailLines.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        nlohmann::ordered_json line = nlohmann::ordered_json::parse(detailLines[i], nullptr, false);
+        ASSERT_TRUE(line.is_object()) << detailLines[i];
+        nlohmann::ordered_json stageLine = nlohmann::ordered_json::parse(result.lines[i]);
+        std::vector<std::string> keys, expected;
+        for (auto it = line.begin(); it != line.end(); ++it) keys.push_back(it.key());
+        for (auto it = stageLine.begin(); it != stageLine.end(); ++it) {
+            expected.push_back(it.key());
+            EXPECT_EQ(line[it.key()], it.value());
+        }
+        for (const char* extra : {"plan", "bestScore", "scoreUnit", "seconds", "scoreChanges"}) expected.push_back(extra);
+        EXPECT_EQ(keys, expected);
+        EXPECT_EQ(line["plan"].get<int>(), line["stage"].get<int>()) << "the first stages use plans 0, 1, ...";
+        EXPECT_GT(line["bestScore"].get<int>(), 0);
+        EXPECT_GT(line["seconds"].get<double>(), 1.0);
+        ASSERT_TRUE(line["scoreChanges"].is_object());
+        int sum = 0;
+        for (auto& [kind, change] : line["scoreChanges"].items()) sum += change.get<int>();
+        EXPECT_EQ(sum, line["score"].get<int>()) << "every point of the run has a source";
+    }
+    ProgramRun unwritable =
+        RunProgram(program, "--headless --autoplay --stages 1 --stage-details '" + dir.file("no/such/file") + "'");
+    EXPECT_NE(unwritable.exitCode, 0);
+}
+
 TEST(HeadlessRun, BadArgumentsAreRefused) {
     const fs::path program = ProgramPath();
     if (!fs::exists(program)) GTEST_SKIP() << "stampede is not built beside the tests: " << program;
-    for (const char* arguments : {"--headless --stages 0", "--headless --stages x", "--headless --stages", "--nonsense"}) {
+    for (const char* arguments : {"--headless --stages 0", "--headless --stages x", "--headless --stages", "--nonsense",
+                                  "--headless --stage-details"}) {
         ProgramRun result = RunProgram(program, arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments;
         EXPECT_TRUE(result.lines.empty()) << arguments;
