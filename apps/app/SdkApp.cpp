@@ -41,6 +41,9 @@ void InstallSdk(const SdkAppOptions& options) {
     SdkEnvironment& env = SdkEnvironment::Get();
     if (!options.configurationFile.empty()) env.localConfigurationPath = options.configurationFile;
     env.analytics().SetStdout(options.eventsOnStdout);
+    // The program's events go to the file (and stdout); the sink's memory only serves a look at
+    // the latest ones, so it stays small however long the game is played.
+    env.analytics().SetMemoryLimit(kAnalyticsKeptInMemory);
 }
 
 }  // namespace Vexolin::HyperCasual

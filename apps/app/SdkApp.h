@@ -12,6 +12,8 @@
 // instead of content/Android/AndroidConfiguration.plist).
 #pragma once
 
+#include <cstddef>
+
 #include <string>
 
 namespace Vexolin::HyperCasual {
@@ -29,6 +31,8 @@ bool ParseSdkArgument(int argc, char** argv, int& i, SdkAppOptions& options, std
 const char* SdkArgumentsUsage();
 
 // Installs the stand-ins, makes the environment for the current engine and applies the options.
+// Analytics records the program keeps in memory (the file and stdout get every one).
+inline constexpr size_t kAnalyticsKeptInMemory = 64;
 void InstallSdk(const SdkAppOptions& options);
 
 }  // namespace Vexolin::HyperCasual

@@ -22,6 +22,8 @@ ScriptedNativeObject& ScriptedNativeObject::FieldGetter(const std::string& name,
 }
 
 NativeValue ScriptedNativeObject::Call(const std::string& method, const NativeArgs& args) {
+    // Dropping the older half at twice the limit keeps the cost per call constant.
+    if (calls_.size() >= 2 * kKeptCalls) calls_.erase(calls_.begin(), calls_.end() - kKeptCalls);
     calls_.push_back({method, args});
     auto it = methods_.find(method);
     if (it == methods_.end()) {

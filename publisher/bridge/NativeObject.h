@@ -48,6 +48,9 @@ public:
         std::string method;
         NativeArgs args;
     };
+    // The latest calls, oldest first: at least the last kKeptCalls (a long run must not keep
+    // every call it ever made).
+    static constexpr size_t kKeptCalls = 512;
     const std::vector<CallRecord>& calls() const { return calls_; }
     size_t CallCount(const std::string& method) const;
     void ClearCalls() { calls_.clear(); }
