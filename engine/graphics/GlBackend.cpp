@@ -556,7 +556,9 @@ void GlBackend::ReadMeasurements(FrameStats& stats) {
     queriesPending_ = false;
     GLuint64 value = 0;
     glGetQueryObjectui64v(timerQuery_, GL_QUERY_RESULT, &value);
-    stats.gpuMilliseconds = static_cast<double>(value) / 1e6;
+    // llvmpipe answers the very first query from an unset clock (hours); no frame takes 10 s.
+    const double ms = static_cast<double>(value) / 1e6;
+    stats.gpuMilliseconds = ms < 1e4 ? ms : -1;
     if (fragmentQuery_) {
         glGetQueryObjectui64v(fragmentQuery_, GL_QUERY_RESULT, &value);
         stats.fragments = static_cast<int64_t>(value);

@@ -62,6 +62,10 @@ float SunVisibility(vec4 shadowPosition, float slope) {
     // Where nothing cast a shadow the four lookups would all answer "lit".
     if (any(lessThan(p.xy, uShadowCasters.xy)) || any(greaterThan(p.xy, uShadowCasters.zw))) return 1.0;
     float bias = 0.0008 + 0.0025 * slope;
+    // Away from a shadow's edge one filtered lookup already answers wholly lit or wholly dark;
+    // only near an edge do the four below soften it (a quarter of the lookups on most pixels).
+    float centre = texture(uShadowMap, vec3(p.xy, p.z - bias));
+    if (centre == 1.0 || centre == 0.0) return centre;
     float sum = 0.0;
     vec2 o = uShadowTexel * 0.75;
     sum += texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z - bias));
