@@ -35,7 +35,11 @@ public:
     template <class T>
     void Register() {
         static_assert(std::is_base_of_v<Component, T>);
-        Register(T::kTypeName, [] { return std::unique_ptr<Component>(std::make_unique<T>()); });
+        Register(T::kTypeName, [] {
+            auto c = std::make_unique<T>();
+            c->SetHooks(Component::HooksOf<T>());
+            return std::unique_ptr<Component>(std::move(c));
+        });
     }
     void Register(std::string typeName, Factory factory);
 

@@ -70,6 +70,27 @@ public:
     template <class T>
     const T* As() const { return const_cast<Component*>(this)->As<T>(); }
 
+    // The per-frame hooks a type overrides (FixedUpdate, Update, LateUpdate), found from the
+    // type itself where it is known (AddComponent<T>, the component registry); the scene runs a
+    // pass only over the components whose type has the hook. A component made without its type
+    // known keeps all three, as before.
+    enum Hooks : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4, kAllHooks = 7 };
+    template <class T>
+    static constexpr uint8_t HooksOf() {
+        // Inherited from Component, `&T::Update` names Component's own; an override anywhere
+        // between (or one the check cannot see, being private) counts as a hook.
+        uint8_t hooks = 0;
+        if (!requires { requires std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>; })
+            hooks |= kFixedUpdateHook;
+        if (!requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; }) hooks |= kUpdateHook;
+        if (!requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; })
+            hooks |= kLateUpdateHook;
+        return hooks;
+    }
+    uint8_t hooks() const { return hooks_; }
+    // Called on a new component by whatever made it as a T (before it is attached).
+    void SetHooks(uint8_t hooks) { hooks_ = hooks; }
+
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle& handle);
     void StopAllRoutines();
@@ -105,6 +126,7 @@ private:
 
     GameObject* gameObject_ = nullptr;
     uint32_t kind_ = 0;  // the concrete type's dense id, given on the first As<T>
+    uint8_t hooks_ = kAllHooks;
     uint64_t creationOrder_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -176,6 +198,11 @@ T* Component::As() {
         else
             return dynamic_cast<T*>(this);
     }
+}
+
+template <class T>
+void GameObject::SetHooksOf(T* c) {
+    c->SetHooks(Component::HooksOf<T>());
 }
 
 template <class T>

@@ -59,6 +59,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = owned.get();
+        SetHooksOf<T>(raw);
         if constexpr (std::is_base_of_v<Transform, T>) {
             ReplaceTransform(std::move(owned));
         } else {
@@ -94,6 +95,8 @@ private:
     friend class Transform;
 
     static bool IsLive(const Component* c);
+    template <class T>
+    static void SetHooksOf(T* c);
     int ChildCount() const;
     GameObject* ChildObject(int index) const;
     GameObject* ParentObject() const;

@@ -38,6 +38,8 @@ GameObject* Scene::CreateGameObject(std::string name, ParentArg parent) {
 void Scene::RegisterComponent(Component* c) {
     c->creationOrder_ = nextCreationOrder_++;
     components_.push_back(c);
+    for (int pass = 0; pass < 3; ++pass)
+        if (c->hooks() & (1 << pass)) passLists_[pass].push_back(c);
     for (uint32_t q = 0; q < typeLists_.size(); ++q)
         if (typeLists_[q].made && ComponentKinds::Is(*c, q)) typeLists_[q].items.push_back(c);
 }
@@ -252,6 +254,7 @@ void Scene::FlushDestroys() {
     if (!graveComponents_.empty()) {
         std::erase_if(components_, [](Component* c) { return c->destroyed_; });
         for (TypeList& list : typeLists_) std::erase_if(list.items, [](Component* c) { return c->destroyed_; });
+        for (auto& list : passLists_) std::erase_if(list, [](Component* c) { return c->destroyed_; });
     }
     graveComponents_.clear();
     graveObjects_.clear();
@@ -305,18 +308,21 @@ void Scene::RunStartPass() {
 }
 
 void Scene::RunFixedUpdate() {
-    for (size_t i = 0, n = components_.size(); i < n; ++i)
-        if (Component* c = components_[i]; !c->destroyed_ && c->started_ && c->onEnabled_) c->FixedUpdate();
+    const auto& list = passLists_[0];
+    for (size_t i = 0, n = list.size(); i < n; ++i)
+        if (Component* c = list[i]; !c->destroyed_ && c->started_ && c->onEnabled_) c->FixedUpdate();
 }
 
 void Scene::RunUpdate() {
-    for (size_t i = 0, n = components_.size(); i < n; ++i)
-        if (Component* c = components_[i]; !c->destroyed_ && c->started_ && c->onEnabled_) c->Update();
+    const auto& list = passLists_[1];
+    for (size_t i = 0, n = list.size(); i < n; ++i)
+        if (Component* c = list[i]; !c->destroyed_ && c->started_ && c->onEnabled_) c->Update();
 }
 
 void Scene::RunLateUpdate() {
-    for (size_t i = 0, n = components_.size(); i < n; ++i)
-        if (Component* c = components_[i]; !c->destroyed_ && c->started_ && c->onEnabled_) c->LateUpdate();
+    const auto& list = passLists_[2];
+    for (size_t i = 0, n = list.size(); i < n; ++i)
+        if (Component* c = list[i]; !c->destroyed_ && c->started_ && c->onEnabled_) c->LateUpdate();
 }
 
 }  // namespace engine

@@ -125,6 +125,9 @@ private:
         std::vector<Component*> items;
     };
     mutable std::vector<TypeList> typeLists_;
+    // Per frame pass (fixed update, update, late update): the components whose type has that
+    // hook, in creation order; destroyed ones until FlushDestroys.
+    std::vector<Component*> passLists_[3];
     uint64_t nextCreationOrder_ = 1;
     uint64_t startLimit_ = 0;
     std::vector<Ref<GameObject>> pendingObjects_;

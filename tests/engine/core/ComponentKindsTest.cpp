@@ -69,3 +69,44 @@ TEST(ComponentKinds, LookupsByTypeMatchTheClassTree) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frame passes run only components whose type has the hook, found from the type, through
+// intermediate bases (the registry's components: tests/engine/content).
+class Still : public Component {
+    ENGINE_COMPONENT(Still)
+};
+class Ticking : public Component {
+    ENGINE_COMPONENT(Ticking)
+public:
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+class TickingLater : public Ticking {};  // inherits the override
+class Hidden : public Component {
+    ENGINE_COMPONENT(Hidden)
+public:
+    int lateUpdates = 0;
+
+private:
+    void LateUpdate() override { ++lateUpdates; }  // private, still a hook
+};
+
+TEST(ComponentHooks, PassesRunWhatOverridesTheirHook) {
+    EXPECT_EQ(Component::HooksOf<Still>(), 0);
+    EXPECT_EQ(Component::HooksOf<Ticking>(), Component::kUpdateHook);
+    EXPECT_EQ(Component::HooksOf<TickingLater>(), Component::kUpdateHook);
+    EXPECT_NE(Component::HooksOf<Hidden>() & Component::kLateUpdateHook, 0);
+
+    engine::testing::World world;
+    GameObject* o = world.scene().CreateGameObject("O");
+    o->AddComponent<Still>();
+    auto* later = o->AddComponent<TickingLater>();
+    auto* hidden = o->AddComponent<Hidden>();
+    world.RunFrames(3);
+    EXPECT_GE(later->updates, 2);
+    EXPECT_EQ(hidden->lateUpdates, later->updates);
+}
+
+}  // namespace
