@@ -1,6 +1,5 @@
 #include "engine/content/JsonWriter.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -8,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
+#include "engine/core/CharConv.h"
 
 namespace engine {
 
@@ -16,7 +16,7 @@ nlohmann::json JsonFloat(float v) {
     // The shortest text that reads back as this float, stored as the double it spells, so the
     // file shows 0.1 rather than 0.10000000149011612.
     char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof(buf), v);
+    auto [end, ec] = engine::ToChars(buf, buf + sizeof(buf), v);
     *end = '\0';
     double d = std::strtod(buf, nullptr);
     if (d == std::floor(d) && std::fabs(d) < 1e15) return static_cast<int64_t>(d);

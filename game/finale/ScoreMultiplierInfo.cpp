@@ -1,6 +1,5 @@
 #include "game/finale/ScoreMultiplierInfo.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "engine/content/Archive.h"
@@ -14,6 +13,7 @@
 #include "game/finale/TownHouseInfo.h"
 #include "game/fx/ParticleManager.h"
 #include "game/track/BlockBottomInfo.h"
+#include "engine/core/CharConv.h"
 
 BlockBottomInfo* ScoreMultiplierInfo::ThisBlockBottomInfo() const { return GetComponent<BlockBottomInfo>(); }
 
@@ -31,7 +31,7 @@ void ScoreMultiplierInfo::InitializeScoreMultiplier(int _thisIndex, int _totalCo
 
 std::string ScoreMultiplierInfo::LabelText() const {
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, targetMultiplyCoeff);
+    auto [end, ec] = engine::ToChars(buffer, buffer + sizeof buffer, targetMultiplyCoeff);
     std::string label = "x";
     label.append(ec == std::errc() ? std::string_view(buffer, static_cast<size_t>(end - buffer)) : std::string_view("?"));
     return label;

@@ -1,6 +1,5 @@
 #include "game/track/MathGateInfo.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "engine/content/Archive.h"
@@ -12,11 +11,12 @@
 #include "engine/render/TextMesh.h"
 #include "game/util/LayerManager.h"
 #include "game/util/StaticMethod.h"
+#include "engine/core/CharConv.h"
 
 namespace {
 std::string ShortestFloat(float v) {
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    auto [end, ec] = engine::ToChars(buffer, buffer + sizeof buffer, v);
     return ec == std::errc() ? std::string(buffer, end) : std::string("?");
 }
 }  // namespace

@@ -80,7 +80,7 @@ std::string AnalyticsSink::ToJsonLine(const AnalyticsRecord& record) {
         j["event"] = record.name;
         nlohmann::ordered_json params = nlohmann::ordered_json::object();
         for (auto& [key, value] : record.params.entries())
-            std::visit([&](auto&& v) { params[key] = v; }, value);
+            std::visit([&params, &key = key](auto&& v) { params[key] = v; }, value);
         j["params"] = std::move(params);
     }
     // Invalid UTF-8 in a name must not throw out of the analytics path.

@@ -1,6 +1,7 @@
 #include "publisher/bridge/NativeValue.h"
 
-#include <charconv>
+#include "engine/core/CharConv.h"
+
 
 namespace Vexolin::HyperCasual {
 namespace {
@@ -34,8 +35,10 @@ const ParameterValue* EventParameters::Find(const std::string& key) const { retu
 Bundle Bundle::FromMap(const EventParameters& map) {
     Bundle b;
     for (auto& [key, value] : map.entries()) {
+        // A structured binding is named in the capture: clang 14 (the browser build) cannot
+        // capture one implicitly.
         std::visit(
-            [&](auto&& v) {
+            [&b, &key = key](auto&& v) {
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, std::string>) b.putString(key, v);
                 else if constexpr (std::is_same_v<T, int64_t>) b.putLong(key, v);
@@ -61,7 +64,7 @@ std::string ParameterText(const ParameterValue& value) {
                 return v ? "true" : "false";
             } else {
                 char buffer[64];
-                auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), v);
+                auto [end, ec] = engine::ToChars(buffer, buffer + sizeof(buffer), v);
                 return ec == std::errc() ? std::string(buffer, end) : std::string();
             }
         },

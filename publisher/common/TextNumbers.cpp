@@ -1,8 +1,9 @@
 #include "publisher/common/TextNumbers.h"
 
 #include <cctype>
-#include <charconv>
 #include <cmath>
+
+#include "engine/core/CharConv.h"
 
 namespace Vexolin::HyperCasual {
 namespace {
@@ -23,7 +24,7 @@ bool Parse(std::string_view text, T& out, std::string* error, const char* what) 
         twoSigns = !t.empty() && t.front() == '-';
     }
     T value{};
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    auto [end, ec] = engine::FromChars(t.data(), t.data() + t.size(), value);
     if (t.empty() || twoSigns || ec != std::errc() || end != t.data() + t.size()) {
         if (error) {
             *error = "\"" + std::string(text) + "\" is not " + what;

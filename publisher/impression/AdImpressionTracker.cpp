@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -18,6 +17,7 @@
 #include "publisher/analytics/Analytics.h"
 #include "publisher/remoteconfig/Parameters.h"
 #include "publisher/logging/Log.h"
+#include "engine/core/CharConv.h"
 
 namespace Vexolin::HyperCasual {
 namespace {
@@ -34,7 +34,7 @@ std::string UnixSecondsText() { return std::to_string(UnixSeconds()); }
 // Invariant, shortest exact text ("0.6", "1.25", "2").
 std::string NumberText(double value) {
     char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    auto [end, ec] = engine::ToChars(buffer, buffer + sizeof buffer, value);
     return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 

@@ -7,7 +7,7 @@
 //   Ostrivel::Log::Error([&] { return Describe(record); }, 0, this); // built only if shown
 //   Ostrivel::Log::InfoFormat(2, "{0} of {1} sent", sent, total);
 //
-// Each call records where it was made (std::source_location); with AutogenerateCategories on,
+// Each call records where it was made (engine::SourceLocation); with AutogenerateCategories on,
 // the categories of a message are the qualified name of that function and its prefixes
 // ("Vexolin", "Vexolin.HyperCasual", "Vexolin.HyperCasual.AdImpressionTracker", ...), which is
 // what per-category filters match.
@@ -20,13 +20,13 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
-#include <source_location>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/SourceLocation.h"
 #include "publisher/logging/Logger.h"
 
 namespace Ostrivel {
@@ -43,16 +43,16 @@ concept LogMessage = !std::is_invocable_v<const M&> && requires(std::ostream& o,
 // arguments, so the location rides on the format).
 struct FormatText {
     std::string_view text;
-    std::source_location where;
+    engine::SourceLocation where;
     template <size_t N>
-    FormatText(const char (&t)[N], std::source_location w = std::source_location::current()) : text(t, N - 1), where(w) {}
-    FormatText(const std::string& t, std::source_location w = std::source_location::current()) : text(t), where(w) {}
-    FormatText(std::string_view t, std::source_location w = std::source_location::current()) : text(t), where(w) {}
+    FormatText(const char (&t)[N], engine::SourceLocation w = engine::SourceLocation::current()) : text(t, N - 1), where(w) {}
+    FormatText(const std::string& t, engine::SourceLocation w = engine::SourceLocation::current()) : text(t), where(w) {}
+    FormatText(std::string_view t, engine::SourceLocation w = engine::SourceLocation::current()) : text(t), where(w) {}
 };
 
 class Log {
 public:
-    using Where = std::source_location;
+    using Where = engine::SourceLocation;
     using Severity = FilteredLogger::Severity;
 
     static FilteredLogger::Logger& Logger();

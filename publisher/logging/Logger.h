@@ -23,11 +23,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/SourceLocation.h"
 #include "publisher/logging/ILoggerOutputConfig.h"
 #include "publisher/logging/LogContext.h"
 #include "publisher/logging/MessageArgs.h"
@@ -46,7 +46,7 @@ struct MessageCategories {
 
 class Logger {
 public:
-    using Where = std::source_location;
+    using Where = engine::SourceLocation;
     using ConfigurationLoader = std::function<void(Logger&)>;
 
     static constexpr uint32_t DefaultPriority = 0;

@@ -1,6 +1,5 @@
 #include "publisher/providers/IronSourceProvider.h"
 
-#include <charconv>
 
 #include "publisher/common/EndOfFrame.h"
 #include "publisher/common/IRewardedVideoReceiver.h"
@@ -9,6 +8,7 @@
 #include "publisher/bridge/NativeClassNames.h"
 #include "publisher/impression/AdImpressionTracker.h"
 #include "publisher/remoteconfig/FirebaseRemoteConfig.h"
+#include "engine/core/CharConv.h"
 
 // [SECTION] Start, consent and segment
 // [SECTION] Interstitial
@@ -30,7 +30,7 @@ std::string Replace(std::string text, const std::string& what, const std::string
 
 std::string FloatText(float value) {
     char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    auto [end, ec] = engine::ToChars(buffer, buffer + sizeof(buffer), value);
     return ec == std::errc() ? std::string(buffer, end) : "0";
 }
 
