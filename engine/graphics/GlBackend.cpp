@@ -1,6 +1,6 @@
 #include "engine/graphics/GlBackend.h"
 
-#include <epoxy/gl.h>
+#include "engine/graphics/GlApi.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -478,6 +478,11 @@ void GlBackend::DrawImpostors(const DrawList& list, const Batch& b, bool depthOn
 }
 
 void GlBackend::DrawShadowPass(const DrawList& list, const DrawPass& pass, FrameStats& stats) {
+    // The depth map is this pass's target: left bound to its unit, where the impostors' program
+    // has its shadow sampler, it would be read while written (a feedback loop WebGL refuses with
+    // INVALID_OPERATION and desktop GL leaves undefined). The pass after binds it again.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);
     glDisable(GL_BLEND);
