@@ -27,8 +27,9 @@ struct HttpTransferState {
     HttpResponse response;
     std::function<void(const HttpResponse&)> onDone;
     HttpClient* client = nullptr;  // null once the client let go of it (finished or shut down)
-    void* easy = nullptr;          // the libcurl handle while it runs
+    void* easy = nullptr;          // the backend's handle while it runs (libcurl's easy handle, or the fetch)
     void* headerList = nullptr;    // curl_slist*
+    bool ended = false;            // the backend finished it between polls; the next poll hands it over
     char errorBuffer[256] = {};
     bool done = false;
     bool cancelled = false;

@@ -9,6 +9,12 @@
 // SQLite database (WAL mode) together in one transaction at the end of the frame, or at Save().
 // A crash therefore loses at most the current frame, and SQLite keeps the file whole.
 //
+// The browser build keeps the same values in the page's localStorage instead (store/web): the
+// path is the item's key, the item holds StoreDocument's JSON text, and a commit is one setItem
+// of the whole text, so a frame's writes still land together. What is said below of a damaged
+// file holds for a damaged item (kept aside as "<key>.corrupt-<time>", a damaged entry left out
+// by key), and a page without localStorage keeps its values in memory only.
+//
 // Reading a key as another type than it was written with logs a warning and gives the default.
 //
 // Damage is met at open, not found out later by lost saves:
@@ -31,7 +37,7 @@
 #include <string>
 #include <variant>
 
-struct sqlite3;
+struct sqlite3;  // the SQLite backend's connection (unused in the browser build)
 
 namespace engine {
 

@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -12,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/RedactUrl.h"
+#include "engine/net/RequestCheck.h"
 
 namespace engine {
 namespace {
@@ -23,22 +23,6 @@ void GlobalInit() {
             std::fputs("engine: libcurl failed to initialize\n", stderr);
             std::abort();
         }
-    });
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
-
-bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
-
-bool IsToken(std::string_view text) {
-    if (text.empty()) return false;
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.';
     });
 }
 
@@ -149,15 +133,8 @@ bool HttpClient::Configure(detail::HttpTransferState& state) {
         state.response.errorMessage = std::move(why);
         return false;
     };
-    const bool https = StartsWithNoCase(req.url, "https://");
-    if (!https && !StartsWithNoCase(req.url, "http://"))
-        return refuse("only http:// and https:// URLs are allowed: \"" + RedactUrl(req.url) + "\"");
-    if (HasLineBreak(req.url)) return refuse("the URL holds a line break");
-    if (!IsToken(req.method)) return refuse("not an HTTP method: \"" + req.method + "\"");
-    for (auto& [name, value] : req.headers) {
-        if (!IsToken(name)) return refuse("not a header name: \"" + name + "\"");
-        if (HasLineBreak(value)) return refuse("the value of header " + name + " holds a line break");
-    }
+    if (std::string why = RequestProblem(req); !why.empty()) return refuse(std::move(why));
+    const bool https = IsHttpsUrl(req.url);
 
     CURL* easy = curl_easy_init();
     if (!easy) return refuse("curl_easy_init failed");

@@ -1,0 +1,181 @@
+#include "engine/store/KeyValueStore.h"
+
+// The browser build's store: the values live in the page's localStorage as one item (the store's
+// path is its key), holding StoreDocument's JSON text. A commit writes the whole text with one
+// setItem, so a frame's writes land together and a tab closed mid-commit leaves the old values
+// or the new ones. A damaged item is kept aside under "<key>.corrupt-<unix time>" and the store
+// starts empty; a damaged entry is left out by key and the rest kept. Where localStorage cannot
+// be used (storage turned off, a sandboxed frame) the store keeps its values in memory only for
+// the session, saying so. A failed setItem (the quota) keeps every pending write for the next
+// try, logged and backed off as on the desktop.
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/store/StoreDocument.h"
+
+namespace engine {
+namespace {
+
+constexpr int kMaxCallsBetweenTries = 64;
+constexpr size_t kNamesShown = 10;
+
+// The item's text, or null when there is none; "\x01<error>" when localStorage cannot be read.
+// The caller frees the result.
+EM_JS(char*, StoreItemRead, (const char* key), {
+    var text;
+    try {
+        text = globalThis.localStorage.getItem(UTF8ToString(key));
+    } catch (e) {
+        text = String.fromCharCode(1) + e;
+    }
+    if (text === null) return 0;
+    var size = lengthBytesUTF8(text) + 1;
+    var at = _malloc(size);
+    stringToUTF8(text, at, size);
+    return at;
+});
+
+// Empty on success, else the reason (the caller frees it).
+EM_JS(char*, StoreItemWrite, (const char* key, const char* text), {
+    var error = "";
+    try {
+        globalThis.localStorage.setItem(UTF8ToString(key), UTF8ToString(text));
+    } catch (e) {
+        error = "" + e;
+    }
+    var size = lengthBytesUTF8(error) + 1;
+    var at = _malloc(size);
+    stringToUTF8(error, at, size);
+    return at;
+});
+
+EM_JS(int, StoreItemExists, (const char* key), {
+    try {
+        return globalThis.localStorage.getItem(UTF8ToString(key)) !== null ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+
+std::string Take(char* text) {
+    std::string out = text ? text : "";
+    std::free(text);
+    return out;
+}
+
+std::string Names(const std::vector<std::string>& keys) {
+    std::string out;
+    for (size_t i = 0; i < keys.size() && i < kNamesShown; ++i) out += (i ? ", " : "") + keys[i];
+    if (keys.size() > kNamesShown) out += " and " + std::to_string(keys.size() - kNamesShown) + " more";
+    return out;
+}
+
+// An unused "<key>.corrupt-<time>[-n]" name, so an older kept item is never overwritten.
+std::string FreeAsideKey(const std::string& key) {
+    const std::string base = key + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string name = base;
+    for (int n = 1; StoreItemExists(name.c_str()); ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
+}  // namespace
+
+KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
+    if (!path_.empty()) OpenAtStart();
+}
+
+KeyValueStore::~KeyValueStore() {
+    if (persistent() && hasPendingWrites() && !Commit(true)) {
+        std::vector<std::string> keys;
+        for (const auto& entry : pending_) keys.push_back(entry.first);
+        Log::Error("store: ", pending_.size(), " change(s) could not be saved to localStorage \"", path_, "\" (",
+                   lastCommitError_, ") and are lost: ", pendingDeleteAll_ ? "deleting every key, " : "", Names(keys));
+    }
+}
+
+void KeyValueStore::GoMemoryOnly() {
+    memoryOnly_ = true;
+    pending_.clear();
+    pendingDeleteAll_ = false;
+}
+
+void KeyValueStore::OpenAtStart() {
+    char* raw = StoreItemRead(path_.c_str());
+    if (!raw) return;  // nothing saved yet
+    const std::string text = Take(raw);
+    if (!text.empty() && text[0] == '\x01') {
+        Log::Error("store: localStorage cannot be used (", text.substr(1),
+                   "); values are kept in memory only and nothing will be saved this session");
+        GoMemoryOnly();
+        return;
+    }
+    std::vector<std::string> lost;
+    std::string problem;
+    if (StoreDocument::Read(text, values_, lost, problem)) {
+        if (!lost.empty())
+            Log::Error("store: localStorage \"", path_, "\": kept ", values_.size(), " of ", values_.size() + lost.size(),
+                       " entries (lost, unreadable: ", Names(lost), ")");
+        return;
+    }
+    // The whole item is damaged: keep it for whoever wants to look, start empty.
+    const std::string aside = FreeAsideKey(path_);
+    const std::string keptError = Take(StoreItemWrite(aside.c_str(), text.c_str()));
+    if (keptError.empty()) {
+        Log::Error("store: localStorage \"", path_, "\" is not a readable store (", problem, "); kept it as \"", aside,
+                   "\" and started an empty store");
+    } else {
+        Log::Error("store: localStorage \"", path_, "\" is not a readable store (", problem, ") and cannot be kept aside (",
+                   keptError, "); started an empty store");
+    }
+    // The first commit replaces the damaged item.
+    pendingDeleteAll_ = true;
+}
+
+bool KeyValueStore::Commit(bool force) {
+    if (!persistent()) {
+        pending_.clear();
+        pendingDeleteAll_ = false;
+        return true;
+    }
+    if (!hasPendingWrites()) return true;
+    if (!force && callsUntilRetry_ > 0) {
+        --callsUntilRetry_;
+        return false;
+    }
+    // values_ already holds every write; the item becomes exactly it.
+    const std::string error = Take(StoreItemWrite(path_.c_str(), StoreDocument::Write(values_).c_str()));
+    if (error.empty()) {
+        if (failedCommits_ > 0)
+            Log::Warning("store: commit to localStorage \"", path_, "\" succeeded after ", failedCommits_,
+                         " failed attempt(s); every kept change is saved");
+        failedCommits_ = 0;
+        callsUntilRetry_ = 0;
+        lastCommitError_.clear();
+        pending_.clear();
+        pendingDeleteAll_ = false;
+        return true;
+    }
+    ++failedCommits_;
+    lastCommitError_ = error;
+    const size_t kept = pending_.size() + (pendingDeleteAll_ ? 1 : 0);
+    if (failedCommits_ == 1) {
+        Log::Error("store: commit to localStorage \"", path_, "\" failed (", error, "); ", kept,
+                   " change(s) are kept in memory and will be tried again");
+    } else {
+        int n = failedCommits_;
+        while (n % 10 == 0) n /= 10;
+        if (n == 1)
+            Log::Error("store: commits to localStorage \"", path_, "\" have failed ", failedCommits_, " times in a row (",
+                       error, "); ", kept, " change(s) are kept in memory");
+    }
+    callsUntilRetry_ = std::min(1 << std::min(failedCommits_ - 1, 6), kMaxCallsBetweenTries) - 1;
+    return false;
+}
+
+}  // namespace engine
