@@ -53,7 +53,11 @@ std::to_chars_result PortableToChars(char* first, char* last, double value, bool
 
     std::string fixed;
     if (exponent >= count - 1) {
-        fixed = digits + std::string(static_cast<size_t>(exponent - (count - 1)), '0');
+        // A whole number: as many characters as the shortest digits padded with zeros, and
+        // std's tie-break (the text nearest the value) then gives its exact digits.
+        char whole[400];
+        std::snprintf(whole, sizeof whole, "%.0f", magnitude);
+        fixed = whole;
     } else if (exponent >= 0) {
         fixed = digits.substr(0, static_cast<size_t>(exponent + 1)) + "." + digits.substr(static_cast<size_t>(exponent + 1));
     } else {

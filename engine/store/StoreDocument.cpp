@@ -25,7 +25,9 @@ bool ReadEntry(const std::string& key, const nlohmann::json& entry, KeyValueStor
         return false;
     };
     if (!entry.is_object() || entry.size() != 1) return refuse("is not an entry of one typed value");
-    const auto& [kind, value] = *entry.items().begin();
+    const auto only = entry.begin();
+    const std::string& kind = only.key();
+    const nlohmann::json& value = only.value();
     if (kind == "i") {
         if (!value.is_number_integer()) return refuse("holds an int that is not a whole number");
         int64_t v = 0;

@@ -13,8 +13,9 @@ using namespace engine;
 
 namespace {
 
+// For `single` the value is first made a float, as engine::ToChars(float) receives it.
 std::string StdText(double v, bool single) {
-    char buffer[64];
+    char buffer[400];
     auto [end, ec] = single ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(v))
                             : std::to_chars(buffer, buffer + sizeof buffer, v);
     EXPECT_EQ(ec, std::errc());
@@ -22,8 +23,9 @@ std::string StdText(double v, bool single) {
 }
 
 std::string PortableText(double v, bool single) {
-    char buffer[64];
-    auto [end, ec] = detail::PortableToChars(buffer, buffer + sizeof buffer, v, single);
+    char buffer[400];
+    const double value = single ? static_cast<double>(static_cast<float>(v)) : v;
+    auto [end, ec] = detail::PortableToChars(buffer, buffer + sizeof buffer, value, single);
     EXPECT_EQ(ec, std::errc());
     return std::string(buffer, end);
 }
