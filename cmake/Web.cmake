@@ -28,3 +28,8 @@ set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 # clang 14 warns at every co_await that <experimental/coroutine> goes away in LLVM 15; the
 # browser build's libc++ has no other (engine/routine/Coroutine.h picks it).
 list(APPEND STAMPEDE_WARNINGS -Wno-deprecated-experimental-coroutine)
+
+# The code catches exceptions (a JSON text that does not parse, a routine ended by one);
+# Emscripten only throws them by default, ending the program at the first.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "engine/content/AssetRef.h"
+#include "engine/core/CharConv.h"
 #include "engine/core/Log.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
-#include "engine/core/CharConv.h"
 
 namespace engine {
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine/content/Archive.h"
+#include "engine/core/CharConv.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -13,7 +14,6 @@
 #include "game/finale/TownHouseInfo.h"
 #include "game/fx/ParticleManager.h"
 #include "game/track/BlockBottomInfo.h"
-#include "engine/core/CharConv.h"
 
 BlockBottomInfo* ScoreMultiplierInfo::ThisBlockBottomInfo() const { return GetComponent<BlockBottomInfo>(); }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/content/Archive.h"
+#include "engine/core/CharConv.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SaturatedInt.h"
@@ -11,7 +12,6 @@
 #include "engine/render/TextMesh.h"
 #include "game/util/LayerManager.h"
 #include "game/util/StaticMethod.h"
-#include "engine/core/CharConv.h"
 
 namespace {
 std::string ShortestFloat(float v) {

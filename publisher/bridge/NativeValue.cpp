@@ -2,7 +2,6 @@
 
 #include "engine/core/CharConv.h"
 
-
 namespace Vexolin::HyperCasual {
 namespace {
 

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "engine/content/JsonReader.h"
+#include "engine/core/CharConv.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/RedactUrl.h"
 #include "publisher/common/ClassState.h"
@@ -17,7 +18,6 @@
 #include "publisher/analytics/Analytics.h"
 #include "publisher/remoteconfig/Parameters.h"
 #include "publisher/logging/Log.h"
-#include "engine/core/CharConv.h"
 
 namespace Vexolin::HyperCasual {
 namespace {

@@ -1,12 +1,12 @@
 #include "publisher/logging/MessageArgs.h"
 
-#include "engine/core/CharConv.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <optional>
+
+#include "engine/core/CharConv.h"
 
 namespace Ostrivel::FilteredLogger {
 namespace {

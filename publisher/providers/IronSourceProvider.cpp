@@ -1,6 +1,7 @@
 #include "publisher/providers/IronSourceProvider.h"
 
 
+#include "engine/core/CharConv.h"
 #include "publisher/common/EndOfFrame.h"
 #include "publisher/common/IRewardedVideoReceiver.h"
 #include "publisher/environment/SdkEnvironment.h"
@@ -8,7 +9,6 @@
 #include "publisher/bridge/NativeClassNames.h"
 #include "publisher/impression/AdImpressionTracker.h"
 #include "publisher/remoteconfig/FirebaseRemoteConfig.h"
-#include "engine/core/CharConv.h"
 
 // [SECTION] Start, consent and segment
 // [SECTION] Interstitial

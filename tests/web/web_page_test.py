@@ -29,6 +29,7 @@ ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, HERE)
 from chromium_page import Chromium  # noqa: E402
 
+# Every stage line starts with these; the desktop's lines say which follow (score, grade, animal).
 KEYS = ["stage", "result", "attempt", "diamondsWon", "diamondsTotal"]
 MAX_TRANSFER = 5 * 1000 * 1000
 STORE_KEY = "stampede/store"
@@ -74,7 +75,13 @@ def check_lines(lines, first_stage, count, label):
         except json.JSONDecodeError:
             check(False, f"{label}: line {i + 1} is JSON: {line!r}")
             continue
-        check(list(record) == KEYS, f"{label}: line {i + 1} has the keys {KEYS} in order (got {list(record)})")
+        check(list(record)[:len(KEYS)] == KEYS, f"{label}: line {i + 1} starts with the keys {KEYS} (got {list(record)})")
+        if "score" in record:
+            check(isinstance(record["score"], int) and record["score"] >= 0, f"{label}: line {i + 1} score >= 0")
+        if "grade" in record:
+            check(re.fullmatch(r"LV[1-5]", str(record["grade"])) is not None, f"{label}: line {i + 1} grade is LV1..LV5")
+        if "animal" in record:
+            check(isinstance(record["animal"], str) and record["animal"] != "", f"{label}: line {i + 1} names its animal")
         check(record.get("stage") == first_stage + i, f"{label}: line {i + 1} is stage {first_stage + i} (got {record.get('stage')})")
         check(record.get("result") in ("clear", "fail"), f"{label}: line {i + 1} result is clear or fail ({record.get('result')})")
         check(isinstance(record.get("attempt"), int) and record["attempt"] >= 1, f"{label}: line {i + 1} attempt >= 1")
@@ -137,6 +144,11 @@ def main():
             program, desktop = desktop_lines(2, 1)
             if desktop is None:
                 print("note  no desktop build to compare the stage lines with")
+            elif len(desktop) == len(web_records):
+                same_keys = all(list(json.loads(d)) == list(w) for d, w in zip(desktop, web_records))
+                check(same_keys, "the stage lines have the desktop's keys in the desktop's order")
+            if desktop is None:
+                pass
             elif desktop == lines:
                 print(f"note  the stage lines equal the desktop's ({program}) for seed 1")
             else:
@@ -167,7 +179,6 @@ def main():
         wasm_gz = os.path.getsize(os.path.join(web, "stampede.wasm.gz"))
         print(f"figures: transfer {transfer} bytes; wasm {wasm} bytes ({wasm_gz} gzipped); "
               f"navigation to first frame {first_frame} ms; screenshot {os.path.join(out_dir, 'midrun.png')}")
-        del web_records
     finally:
         server.terminate()
         server.wait()
