@@ -9,6 +9,8 @@ size (390x844 CSS pixels, ratio 3, touch) and checks what a player and the publi
 - the canvas read back at the end of the run is not black;
 - progress survives a reload (the next run starts at the next stage) and a damaged saved item
   is kept aside while the game starts afresh;
+- impressions queued while no endpoint is set survive leaving the page mid-run and reach an
+  endpoint on another origin through the browser's fetch in a later page, leaving the queue;
 - the page's transfer (HTML, script, wasm, content; as sent, compressed) is at most 5 MB.
 
 Prints the figures (transfer, wasm size, navigation to first frame) and writes a screenshot
@@ -16,8 +18,10 @@ taken mid-run to build/web-test/midrun.png.
 
     tests/web/web_page_test.py [--no-build]
 """
+import http.server
 import json
 import os
+import threading
 import re
 import subprocess
 import sys
@@ -33,6 +37,8 @@ from chromium_page import Chromium  # noqa: E402
 KEYS = ["stage", "result", "attempt", "diamondsWon", "diamondsTotal"]
 MAX_TRANSFER = 5 * 1000 * 1000
 STORE_KEY = "stampede/store"
+# The impression queue as the page saved it.
+QUEUE = "JSON.parse(JSON.parse(localStorage.getItem('stampede/store') || '{}').MP_IMP_LIST?.s || '[]')"
 failures = []
 
 
@@ -41,6 +47,36 @@ def check(ok, what):
     if not ok:
         failures.append(what)
     return ok
+
+
+class Collector(http.server.BaseHTTPRequestHandler):
+    """An impression endpoint on another port (another origin: the page must pass CORS)."""
+    received = []
+
+    def cors(self):
+        self.send_header("Access-Control-Allow-Origin", "*")
+        self.send_header("Access-Control-Allow-Methods", "POST, OPTIONS")
+        # The tracker sends Content-Type and Idempotency-Key: a real endpoint must allow both.
+        self.send_header("Access-Control-Allow-Headers", self.headers.get("Access-Control-Request-Headers", "Content-Type"))
+
+    def do_OPTIONS(self):
+        self.send_response(204)
+        self.cors()
+        self.end_headers()
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0") or 0)).decode("utf-8", "replace")
+        Collector.received.append((self.path, self.headers.get("Idempotency-Key", ""), body))
+        reply = b'{"status":"ok"}'
+        self.send_response(200)
+        self.cors()
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+
+    def log_message(self, *args):
+        pass
 
 
 def stage_lines(page):
@@ -168,12 +204,31 @@ def main():
             saved = page.evaluate(f"localStorage.getItem({json.dumps(STORE_KEY)})") or ""
             check(saved.startswith("{") and json.loads(saved) is not None, "a readable store replaced the damaged item")
 
-            # Mid-run, as a player sees it.
+            # Mid-run, as a player sees it; the ads shown meanwhile queue their impressions (no
+            # endpoint is set), and the page is then left mid-run, as a closed tab would be.
             open_fresh(page, base + "?autoplay=1&seed=1")
             page.wait_for("document.body && document.body.dataset.firstFrameMs", 60)
             time.sleep(8)
             with open(os.path.join(out_dir, "midrun.png"), "wb") as f:
                 f.write(page.screenshot())
+            page.wait_for(QUEUE + ".length > 0", 60)
+
+            # The impressions queued before go out through the browser's fetch once a later page
+            # has an endpoint, and leave the queue.
+            keys = page.evaluate(QUEUE + ".map(r => r._idempotency_key)") or []
+            collector = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Collector)
+            threading.Thread(target=collector.serve_forever, daemon=True).start()
+            endpoint = f"http://127.0.0.1:{collector.server_address[1]}"
+            lines = run_stages(page, base, "autoplay=1&stages=1&seed=1&impression-endpoint=" + endpoint)
+            page.wait_for(f"!{QUEUE}.some(r => {json.dumps(keys)}.includes(r._idempotency_key))", 30)
+            collector.shutdown()
+            delivered = {key for _, key, _ in Collector.received}
+            check(bool(keys), f"impressions were queued while no endpoint was set ({len(keys)})")
+            check(all(k in delivered for k in keys),
+                  f"every impression queued before the reload reached the endpoint through fetch "
+                  f"({sum(1 for k in keys if k in delivered)} of {len(keys)}; {len(Collector.received)} posts)")
+            left = page.evaluate(QUEUE + ".map(r => r._idempotency_key)") or []
+            check(not any(k in left for k in keys), "the delivered impressions left the saved queue")
 
         wasm = os.path.getsize(os.path.join(web, "stampede.wasm"))
         wasm_gz = os.path.getsize(os.path.join(web, "stampede.wasm.gz"))
