@@ -16,7 +16,6 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/core/Log.h"
 #include "engine/net/RedactUrl.h"
 #include "engine/net/RequestCheck.h"
 
