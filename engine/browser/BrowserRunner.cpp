@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
 #include "engine/graphics/GlBackend.h"
 #include "engine/graphics/RenderSystem.h"
+#include "engine/platform/web/WebAudioDevice.h"
 #include "engine/platform/web/WebPlatform.h"
 
 namespace engine {
@@ -130,6 +132,9 @@ bool BrowserRunner::Start(const Setup& setup, uint32_t seed, FrameMode mode) {
     }
     renderer_ = &engine_->AddSystem<RenderSystem>(std::move(backend));
     platform_->OnHidden([this] { engine_->store().Save(); });
+    // Web Audio; it starts only once the player has touched, clicked or pressed a key.
+    AudioMixer::Get(*engine_).SetDevice(std::make_unique<WebAudioDevice>());
+    platform_->OnAudioUnlocked([this] { AudioMixer::Get(*engine_).UnlockOutput(); });
     Log::Info(program_, ": ", gl_->rendererName(), ", canvas ", platform_->ScreenSize().x, "x", platform_->ScreenSize().y);
     BrowserContext context{*engine_, *renderer_, *platform_, query_};
     if (!setup(context)) {

@@ -16,8 +16,9 @@
 // - The page hidden (another tab, the phone locked) pauses: Pause is queued, a held pointer is
 //   released, and the loop stops ticking until the page is visible again (Resume).
 // - The first touch, click or key press unlocks the page's audio (browsers keep audio silent
-//   until the player does something): the page's AudioContext, Module.stampedeAudio, is made or
-//   resumed inside that gesture and the handler given to OnAudioUnlocked runs once.
+//   until the player does something): the page's AudioContext, Module.stampedeAudio (the one
+//   WebAudioDevice plays through), is made or resumed inside that gesture and the handler given
+//   to OnAudioUnlocked runs once.
 #pragma once
 
 #include <functional>
