@@ -9,3 +9,17 @@
 #else
 #include <epoxy/gl.h>
 #endif
+
+// Frame measuring (GPU time, fragments shaded) uses desktop GL's queries. WebGL2 has neither, so
+// the backend never measures on GLES; these keep the measuring code one source for both builds.
+#if defined(__EMSCRIPTEN__)
+#define GL_TIME_ELAPSED 0x88BF
+#define GL_FRAGMENT_SHADER_INVOCATIONS_ARB 0x82F4
+inline bool GlHasExtension(const char*) { return false; }
+inline void GlQueryResult64(GLuint, GLuint64* value) { *value = 0; }
+#else
+inline bool GlHasExtension(const char* name) { return epoxy_has_gl_extension(name); }
+inline void GlQueryResult64(GLuint query, GLuint64* value) {
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, value);
+}
+#endif

@@ -551,7 +551,7 @@ void GlBackend::SetMeasuring(bool measuring) {
     }
     if (gles_) return;
     glGenQueries(1, &timerQuery_);
-    if (epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query")) glGenQueries(1, &fragmentQuery_);
+    if (GlHasExtension("GL_ARB_pipeline_statistics_query")) glGenQueries(1, &fragmentQuery_);
 }
 
 void GlBackend::ReadMeasurements(FrameStats& stats) {
@@ -560,12 +560,12 @@ void GlBackend::ReadMeasurements(FrameStats& stats) {
     if (!queriesPending_) return;
     queriesPending_ = false;
     GLuint64 value = 0;
-    glGetQueryObjectui64v(timerQuery_, GL_QUERY_RESULT, &value);
+    GlQueryResult64(timerQuery_, &value);
     // llvmpipe answers the very first query from an unset clock (hours); no frame takes 10 s.
     const double ms = static_cast<double>(value) / 1e6;
     stats.gpuMilliseconds = ms < 1e4 ? ms : -1;
     if (fragmentQuery_) {
-        glGetQueryObjectui64v(fragmentQuery_, GL_QUERY_RESULT, &value);
+        GlQueryResult64(fragmentQuery_, &value);
         stats.fragments = static_cast<int64_t>(value);
     }
 }
