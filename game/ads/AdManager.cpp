@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "game/finale/ScoreMultiplierInfo.h"
 #include "game/player/PlayerController.h"
+#include "game/player/PlayerHud.h"
 #include "game/player/PlayerInfo.h"
 #include "game/progress/DataController.h"
 #include "game/util/SoundManager.h"
@@ -162,12 +163,11 @@ std::string AdManager::ResultText(const PlayerInfo& player) {
 }
 
 void AdManager::OnVideoSuccess() {
-    // The reward screen offers its final RV target and always saves it as the roster's RV target
-    // before the video can be asked for, so the saved mark names the animal the video unlocks.
-    PlayerController* pc = PlayerController::Instance();
-    AnimalPlan* target = pc ? pc->GetAnimalPlan_RecentRVtarget() : nullptr;
+    // The reward screen's final RV target; UIManager keeps it after the screen has closed.
+    PlayerHud* ui = PlayerHud::Instance();
+    AnimalPlan* target = ui ? ui->FinalRVtargetAnimalPlan() : nullptr;
     if (!target) {
-        engine::Log::Warning("AdManager: a rewarded video was watched, but no animal is marked as the RV target; nothing is granted");
+        engine::Log::Warning("AdManager: a rewarded video was watched, but no reward screen has offered an animal; nothing is granted");
         return;
     }
     target->SetOwned(true);

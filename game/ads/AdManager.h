@@ -56,8 +56,8 @@ public:
     // Asks the facade for a rewarded video at the placement "default" (the reward screen's
     // unlock button).
     static void ShowRewardedVideo();
-    // The reward of a rewarded video watched to the end.
-    // Makes the RV target owned (the reward of a rewarded video watched to the end).
+    // The reward of a rewarded video watched to the end: the animal the last reward screen
+    // offered (PlayerHud::FinalRVtargetAnimalPlan) becomes owned.
     void OnVideoSuccess() override;
     // "LV3 (Dino)": the grade and type of the player's animal, for "level_end"'s "result".
     static std::string ResultText(const PlayerInfo& player);

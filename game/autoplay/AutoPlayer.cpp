@@ -23,6 +23,7 @@
 #include "game/track/ItemInfo.h"
 #include "game/track/MathGateInfo.h"
 #include "game/track/ObstacleInfo.h"
+#include "game/ui/AfterRewardScreen.h"
 #include "game/ui/UIManager.h"
 
 using engine::InputEvent;
@@ -250,18 +251,21 @@ void AutoPlayer::ReleaseFinger() {
 }
 
 bool AutoPlayer::PressButton(const char* objectName) {
-    for (engine::Button* button : scene().FindObjectsOfType<engine::Button>()) {
-        if (button->gameObject()->name() != objectName || !button->interactable()) continue;
-        auto* rect = dynamic_cast<engine::RectTransform*>(button->transform());
-        if (!rect) continue;
-        vec3 corners[4];
-        rect->GetWorldCorners(corners);
-        glm::vec2 centre{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
-        if (std::abs(corners[2].x - corners[0].x) < 1.f || std::abs(corners[2].y - corners[0].y) < 1.f) continue;  // hidden
-        PressAt(centre);
-        return true;
-    }
+    for (engine::Button* button : scene().FindObjectsOfType<engine::Button>())
+        if (button->gameObject()->name() == objectName && PressButton(button)) return true;
     return false;
+}
+
+bool AutoPlayer::PressButton(engine::Button* button) {
+    if (!button || !button->gameObject()->activeInHierarchy() || !button->interactable()) return false;
+    auto* rect = dynamic_cast<engine::RectTransform*>(button->transform());
+    if (!rect) return false;
+    vec3 corners[4];
+    rect->GetWorldCorners(corners);
+    glm::vec2 centre{(corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f};
+    if (std::abs(corners[2].x - corners[0].x) < 1.f || std::abs(corners[2].y - corners[0].y) < 1.f) return false;  // hidden
+    PressAt(centre);
+    return true;
 }
 
 void AutoPlayer::Steer(PlayerInfo& player) {
@@ -334,9 +338,15 @@ void AutoPlayer::Update() {
             if (UIManager* ui = UIManager::Instance(); !ui || !ui->isClearClaimBtnRoutinePlaying) PressButton("ClaimButton");
             break;
         case SceneName::LevelFail: PressButton("RestartButton"); break;
-        case SceneName::RewardScreen:
-            if (!PressButton("ContinueButton")) PressButton("NoThanksButton");
+        case SceneName::RewardScreen: {
+            // The unlock is always taken: a full gauge watches the rewarded video.
+            UIManager* ui = UIManager::Instance();
+            AfterRewardScreen* screen = ui ? ui->nowAfterRewardScreen.Get() : nullptr;
+            if (!screen) break;
+            if (screen->nowScreenPlan.screenName == AfterRewardScreen::ScreenName::AwaitRV) PressButton(screen->unlockBtn.Get());
+            else if (screen->nowScreenPlan.screenName == AfterRewardScreen::ScreenName::AwaitContinue) PressButton(screen->continueBtn.Get());
             break;
+        }
         default: break;
     }
 }

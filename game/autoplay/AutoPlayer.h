@@ -7,8 +7,9 @@
 // toward the best spot of the next row of track objects (adders and the best gate of a pair,
 // away from obstacles, enemies and subtractors); WhenEndBottom taps (each tap is a blow in the
 // fight with the crowd), every FightTapInterval() seconds; LevelClear presses "ClaimButton"; LevelFail
-// "RestartButton"; the reward screen "ContinueButton", or "NoThanksButton" when the unlock is
-// offered. Presses are retried every retryInterval seconds until the scene moves on.
+// "RestartButton"; the reward screen, once a state has shown for rewardReadingTime, its unlock
+// button when the unlock is offered (so a full gauge always watches a rewarded video), else its
+// continue button. Presses are retried every retryInterval seconds until the scene moves on.
 //
 // `skill` (0..1) is how well it plays. At 1 it plays to win; at 0 it holds the finger still in
 // the middle of the screen, so the animal runs straight on. Between, it errs in proportion:
@@ -56,6 +57,8 @@ public:
 private:
     void PressAt(glm::vec2 position);
     bool PressButton(const char* objectName);
+    // Presses the button where it is drawn; false when it is inactive, not interactable or hidden.
+    bool PressButton(engine::Button* button);
     void Steer(PlayerInfo& player);
     void ReleaseFinger();
 

@@ -32,6 +32,13 @@ void UIManager::Awake() {
     RegisterMessage("OnClickedClaimBtn", [this](const std::string&) { OnClickedClaimBtn(); });
 }
 
+AnimalPlan* UIManager::FinalRVtargetAnimalPlan() {
+    if (AfterRewardScreen* screen = nowAfterRewardScreen.Get())
+        if (AnimalPlan* plan = screen->FinalRVtargetAnimalPlan()) return plan;
+    PlayerController* pc = PlayerController::Instance();
+    return finalRVtarget_ && pc ? pc->GetAnimalPlan(*finalRVtarget_) : nullptr;
+}
+
 // ---- fades -----------------------------------------------------------------------------------------
 
 Routine UIManager::BlackPanelRoutine(bool isBlack, float totalTime) {

@@ -9,6 +9,7 @@
 // asks the scene flow for the reward screen.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/content/Prefab.h"
@@ -16,6 +17,7 @@
 #include "engine/core/Ref.h"
 #include "engine/routine/Routine.h"
 #include "game/player/PlayerHud.h"
+#include "game/progress/AnimalTypeName.h"
 #include "game/util/SingleInstance.h"
 
 namespace engine {
@@ -63,6 +65,9 @@ public:
     void OnPlayerConsisted() override;
     void RefreshClearSceneDiamondText(const std::string& str);
     void RefreshAllUI();
+    // The reward screen tells the animal it offers (none: it had none to offer).
+    void SetFinalRVtarget(std::optional<AnimalTypeName> type) { finalRVtarget_ = type; }
+    AnimalPlan* FinalRVtargetAnimalPlan() override;
 
     void OnClickedRestartButton();
     void OnClickedClaimBtn();
@@ -70,4 +75,7 @@ public:
 
     void Awake() override;
     void Visit(engine::Archive& a) override;
+
+private:
+    std::optional<AnimalTypeName> finalRVtarget_;
 };

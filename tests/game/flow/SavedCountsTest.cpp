@@ -80,8 +80,12 @@ TEST(SavedCounts, AGaugeThatCouldNeverFillStartsOver) {
         SCOPED_TRACE("saved gauge " + std::to_string(c.saved));
         World world;
         GameTestScene game(world);
+        AnimalPlan dino;  // the RV target the gauge belongs to (a new target would empty it)
+        dino.animalTypeName = AnimalTypeName::Dino;
+        game.pc->animalPlans.push_back(dino);
         game.Start();
         ASSERT_TRUE(game.RunUntilScene(SceneName::Main, 3.f));
+        game.pc->SetAnimalPlan_RecentRVtarget(AnimalTypeName::Dino);
         game.data->SetRecentRVtargetAnimal_OwnPerone_Local(c.saved);
         game.gm->MakeScene(SceneName::RewardScreen);
         world.RunFor(1.1f);  // the screen waits a second before it fills the gauge

@@ -8,10 +8,15 @@
 // The managers hang under one root that is activated only when everything exists, so every
 // Awake finds the others (as a scene load does). Templates are made in code in the content
 // system's dormant template scene (Templates.h): a block of `blockLength` with its floor mesh, a
+<<<<<<< HEAD
 // multiplier block, a town (a gate of kGatePieces pieces 20 in, and its plate), two house kinds
 // (2-unit cubes), a player with Idle / Running / Dead statuses, a score adder, and the reward
 // screen with its continue button.
 // Each scene plan has one camera plan; AddDestoryTownCameraPlans gives DestoryTown its three. Each scene has a panel of its own (a plain object, switched on and off).
+=======
+// multiplier block, a player with Idle / Running / Dead statuses, a score adder, and the reward
+// screen with its name, pictures, continue / unlock / no-thanks buttons and screen plans. Each scene has a panel of its own (a plain object, switched on and off).
+>>>>>>> 0078049 (Reward screen: the RV target it offers (kept while not owned, drawn anew otherwise and saved as the roster's only mark), the collection starting over when every animal is owned, its name and pictures from the roster, screen plans showing each state's parts through one show/hide function; a watched video unlocks the animal the last screen offered (kept by UIManager after the screen closed); the autoplay takes the unlock when offered)
 #pragma once
 
 #include <map>
@@ -285,18 +290,46 @@ private:
                 rt->SetOffsetMin({0.f, 0.f});
                 rt->SetOffsetMax({0.f, 0.f});
                 auto* screen = r.AddComponent<AfterRewardScreen>();
-                GameObject* b = r.scene().CreateGameObject("ContinueButton", &r);
-                auto* brt = b->AddComponent<engine::RectTransform>();
-                brt->SetAnchors({0.3f, 0.1f}, {0.7f, 0.2f});
-                brt->SetOffsetMin({0.f, 0.f});
-                brt->SetOffsetMax({0.f, 0.f});
-                b->AddComponent<engine::Image>();
-                auto* button = b->AddComponent<engine::Button>();
-                engine::PersistentCall call;
-                call.target = &r;
-                call.methodName = "OnClickedBtn_Continue";
-                button->onClick.calls.push_back(call);
-                screen->continueBtn = button;
+                auto element = [&r](const char* name, glm::vec2 min, glm::vec2 max) {
+                    GameObject* o = r.scene().CreateGameObject(name, &r);
+                    auto* ert = o->AddComponent<engine::RectTransform>();
+                    ert->SetAnchors(min, max);
+                    ert->SetOffsetMin({0.f, 0.f});
+                    ert->SetOffsetMax({0.f, 0.f});
+                    return o;
+                };
+                auto makeButton = [&](const char* name, glm::vec2 min, glm::vec2 max, const char* method) {
+                    GameObject* b = element(name, min, max);
+                    b->AddComponent<engine::Image>();
+                    auto* button = b->AddComponent<engine::Button>();
+                    engine::PersistentCall call;
+                    call.target = &r;
+                    call.methodName = method;
+                    button->onClick.calls.push_back(call);
+                    return button;
+                };
+                screen->rewardDisplayer_animalName = element("AnimalName", {0.1f, 0.8f}, {0.9f, 0.9f})->AddComponent<engine::Text>();
+                screen->rewardDisplayer_animal_background = element("PictureBack", {0.3f, 0.5f}, {0.7f, 0.7f})->AddComponent<engine::Image>();
+                auto* picture = element("Picture", {0.3f, 0.5f}, {0.7f, 0.7f})->AddComponent<engine::Image>();
+                picture->type = engine::ImageType::Filled;
+                picture->fillMethod = engine::FillMethod::Vertical;
+                screen->rewardDisplayer_animal = picture;
+                screen->continueBtn = makeButton("ContinueButton", {0.3f, 0.1f}, {0.7f, 0.2f}, "OnClickedBtn_Continue");
+                screen->unlockBtn = makeButton("UnlockButton", {0.3f, 0.25f}, {0.7f, 0.35f}, "OnClickedRVBtn_Unlock");
+                screen->noThanksBtn = makeButton("NoThanksButton", {0.3f, 0.38f}, {0.7f, 0.45f}, "OnClickedBtn_NoThanks");
+                using Screen = AfterRewardScreen::ScreenName;
+                std::vector<engine::Ref<GameObject>> gauge = {screen->rewardDisplayer_animalName->gameObject(),
+                                                              screen->rewardDisplayer_animal_background->gameObject(),
+                                                              picture->gameObject()};
+                auto with = [gauge](engine::Component* c) {
+                    auto objects = gauge;
+                    objects.emplace_back(c->gameObject());
+                    return objects;
+                };
+                screen->screenPlans = {{Screen::FillGauge, gauge},
+                                       {Screen::AwaitContinue, with(screen->continueBtn.Get())},
+                                       {Screen::AwaitRV, with(screen->unlockBtn.Get())},
+                                       {Screen::Finished, gauge}};
             });
         }
     }
