@@ -127,6 +127,7 @@ void PlayerInfo::InitializePlayerInfo(const std::array<AnimalTypeName, kAnimalGr
         animalStatuses.push_back(status);
         animalStatuses.back().MakeActive(false);
     }
+    if (PlayerHud* hud = PlayerHud::Instance()) hud->InitializeAnimalProgressBar(animalStatuses);
     playerTargetX = transform()->position().x;
     previousPlayerPosX = playerTargetX;
     MakePlayerStatus(PlayerStatusName::Idle);
@@ -259,6 +260,7 @@ void PlayerInfo::MakeScore(int targetScore, bool isInitialize) {
         body->AnimalScaleRoutineStart(body->GetTargetScaleFactor(perone));
     }
     MakeAnimalStatus(type, true);
+    if (PlayerHud* hud = PlayerHud::Instance()) hud->RefreshAnimalPartImgs(type, true);
 }
 
 void PlayerInfo::StartAnimalChangingRoutine(const std::vector<engine::Ref<SphereInfo>>& fakeSphereInfos,

@@ -15,6 +15,7 @@
 #include "game/progress/DataController.h"
 #include "game/stage/StageManager.h"
 #include "game/ui/AfterRewardScreen.h"
+#include "game/ui/AnimalProgressBar.h"
 #include "game/ui/RunningProgressBar.h"
 #include "game/ui/TapProgressBar.h"
 #include "game/util/SceneFlow.h"
@@ -37,6 +38,23 @@ AnimalPlan* UIManager::FinalRVtargetAnimalPlan() {
         if (AnimalPlan* plan = screen->FinalRVtargetAnimalPlan()) return plan;
     PlayerController* pc = PlayerController::Instance();
     return finalRVtarget_ && pc ? pc->GetAnimalPlan(*finalRVtarget_) : nullptr;
+}
+
+AnimalProgressBar* UIManager::Bar() {
+    AnimalProgressBar* bar = animalProgressBar.Get();
+    if (!bar && !toldNoBar_) {
+        toldNoBar_ = true;
+        engine::Log::Warning("UIManager ", transform()->Path(), ": animalProgressBar is not set; the run shows no animal progress bar");
+    }
+    return bar;
+}
+
+void UIManager::InitializeAnimalProgressBar(const std::vector<AnimalStatus>& animalStatuses) {
+    if (AnimalProgressBar* bar = Bar()) bar->InitializeProgressBarInfo(animalStatuses);
+}
+
+void UIManager::RefreshAnimalPartImgs(AnimalTypeName type, bool usePerformance) {
+    if (AnimalProgressBar* bar = Bar()) bar->RefreshPartImgs(type, usePerformance);
 }
 
 // ---- fades -----------------------------------------------------------------------------------------
@@ -162,6 +180,7 @@ void UIManager::Visit(engine::Archive& a) {
     a.Field("stageText", stageText);
     a.Field("runningProgressBar", runningProgressBar);
     a.Field("tapProgressBar", tapProgressBar);
+    a.Field("animalProgressBar", animalProgressBar);
     a.Field("afterRewardScreenPrefab", afterRewardScreenPrefab);
     a.Field("nowAfterRewardScreen", nowAfterRewardScreen);
     a.Field("allBtnAvailable", allBtnAvailable);

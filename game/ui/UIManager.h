@@ -26,6 +26,7 @@ class Image;
 class Text;
 }  // namespace engine
 class AfterRewardScreen;
+class AnimalProgressBar;
 class DataController;
 class RunningProgressBar;
 class TapProgressBar;
@@ -49,6 +50,7 @@ public:
     engine::Ref<engine::Text> stageText;
     engine::Ref<RunningProgressBar> runningProgressBar;
     engine::Ref<TapProgressBar> tapProgressBar;
+    engine::Ref<AnimalProgressBar> animalProgressBar;
     engine::PrefabRef<AfterRewardScreen> afterRewardScreenPrefab;
     engine::Ref<AfterRewardScreen> nowAfterRewardScreen;
     bool allBtnAvailable = false;
@@ -68,6 +70,9 @@ public:
     // The reward screen tells the animal it offers (none: it had none to offer).
     void SetFinalRVtarget(std::optional<AnimalTypeName> type) { finalRVtarget_ = type; }
     AnimalPlan* FinalRVtargetAnimalPlan() override;
+    // To animalProgressBar; without one (told once) the run has no such bar.
+    void InitializeAnimalProgressBar(const std::vector<AnimalStatus>& animalStatuses) override;
+    void RefreshAnimalPartImgs(AnimalTypeName type, bool usePerformance) override;
 
     void OnClickedRestartButton();
     void OnClickedClaimBtn();
@@ -77,5 +82,7 @@ public:
     void Visit(engine::Archive& a) override;
 
 private:
+    AnimalProgressBar* Bar();
     std::optional<AnimalTypeName> finalRVtarget_;
+    bool toldNoBar_ = false;
 };

@@ -3,6 +3,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "game/ads/AdsComponents.h"
 #include "game/ui/AfterRewardScreen.h"
+#include "game/ui/AnimalProgressBar.h"
 #include "game/ui/RunningProgressBar.h"
 #include "game/ui/ScoreDisplayer.h"
 #include "game/ui/ScoreTextMaker.h"
@@ -17,6 +18,7 @@ void RegisterUiComponents() {
     auto& r = engine::ComponentRegistry::Get();
     r.Register<UIManager>();
     r.Register<AfterRewardScreen>();
+    r.Register<AnimalProgressBar>();
     r.Register<SimpleAnim>();
     r.Register<SimpleAnimParent>();
     r.Register<ScoreDisplayer>();
