@@ -142,6 +142,38 @@ TEST(HeadlessRun, StageDetailsFollowTheStageLines) {
     EXPECT_NE(unwritable.exitCode, 0);
 }
 
+// Three won stages fill the unlock gauge (the default interval), and the built-in player takes the
+// unlock: a long run watches rewarded videos, each with its "ad_video" event and its impression,
+// and the animals it unlocks play in the stages after.
+TEST(HeadlessRun, ALongRunWatchesRewardedVideosWithTheirEvents) {
+    const fs::path program = ProgramPath();
+    if (!fs::exists(program)) GTEST_SKIP() << "stampede is not built beside the tests: " << program;
+    engine::testing::TempDirectory dir("run");
+    ProgramRun result = RunProgram(program, "--headless --autoplay --stages 4 --events --data-dir '" + dir.path().string() + "'");
+    ASSERT_EQ(result.exitCode, 0);
+    int clears = 0, videos = 0, impressions = 0, levelEnds = 0;
+    for (const std::string& text : result.lines) {
+        nlohmann::json line = nlohmann::json::parse(text, nullptr, false);
+        ASSERT_TRUE(line.is_object()) << text;
+        if (line.value("result", "") == "clear") ++clears;
+        const std::string event = line.value("event", "");
+        if (event == "ad_video") {
+            ++videos;
+            EXPECT_EQ(line["params"].value("ad_location", ""), "default") << text;
+        }
+        if (event == "ad_impression" && line["params"].value("ad_format", "") == "rewarded_video") ++impressions;
+        if (event == "level_end") {
+            ++levelEnds;
+            const std::string outcome = line["params"].value("result", "");
+            EXPECT_TRUE(outcome.size() > 6 && outcome.rfind("LV", 0) == 0 && outcome.back() == ')') << "grade (animal): " << text;
+        }
+    }
+    ASSERT_GE(clears, 3) << "the built-in player wins stages";
+    EXPECT_GE(videos, 1);
+    EXPECT_EQ(impressions, videos) << "every rewarded video watched has its impression";
+    EXPECT_EQ(levelEnds, clears);
+}
+
 TEST(HeadlessRun, BadArgumentsAreRefused) {
     const fs::path program = ProgramPath();
     if (!fs::exists(program)) GTEST_SKIP() << "stampede is not built beside the tests: " << program;
