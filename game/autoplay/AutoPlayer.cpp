@@ -343,8 +343,15 @@ void AutoPlayer::Update() {
             UIManager* ui = UIManager::Instance();
             AfterRewardScreen* screen = ui ? ui->nowAfterRewardScreen.Get() : nullptr;
             if (!screen) break;
-            if (screen->nowScreenPlan.screenName == AfterRewardScreen::ScreenName::AwaitRV) PressButton(screen->unlockBtn.Get());
-            else if (screen->nowScreenPlan.screenName == AfterRewardScreen::ScreenName::AwaitContinue) PressButton(screen->continueBtn.Get());
+            const AfterRewardScreen::ScreenName state = screen->nowScreenPlan.screenName;
+            if (static_cast<int>(state) != screenState_) {
+                screenState_ = static_cast<int>(state);
+                screenStateSince_ = engine::Time::State().time;
+            }
+            // A person looks at the new animal before answering.
+            if (engine::Time::State().time - screenStateSince_ < rewardReadingTime) break;
+            if (state == AfterRewardScreen::ScreenName::AwaitRV) PressButton(screen->unlockBtn.Get());
+            else if (state == AfterRewardScreen::ScreenName::AwaitContinue) PressButton(screen->continueBtn.Get());
             break;
         }
         default: break;

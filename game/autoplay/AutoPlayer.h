@@ -10,6 +10,9 @@
 // "RestartButton"; the reward screen, once a state has shown for rewardReadingTime, its unlock
 // button when the unlock is offered (so a full gauge always watches a rewarded video), else its
 // continue button. Presses are retried every retryInterval seconds until the scene moves on.
+// "RestartButton"; the reward screen, once a state has shown for rewardReadingTime, its unlock
+// button when the unlock is offered (so a full gauge always watches a rewarded video), else its
+// continue button. Presses are retried every retryInterval seconds until the scene moves on.
 //
 // `skill` (0..1) is how well it plays. At 1 it plays to win; at 0 it holds the finger still in
 // the middle of the screen, so the animal runs straight on. Between, it errs in proportion:
@@ -42,6 +45,7 @@ public:
     float lookAhead = 9.f;  // world units ahead of the animal that it plans for
     float skill = 1.f;      // 0..1
     uint32_t seed = 1;
+    float rewardReadingTime = 1.f;  // seconds a reward screen's state shows before it answers
 
     void Update() override;
     // The seconds between taps in the fight at this skill.
@@ -70,4 +74,6 @@ private:
     glm::vec2 finger_{0.f};
     float driftPhase_ = 0.f;
     uint32_t runs_ = 0;  // runs started: each retry of a stage draws its blunders anew
+    int screenState_ = -1;  // the reward screen's state last seen (AfterRewardScreen::ScreenName)
+    double screenStateSince_ = 0.0;
 };
