@@ -171,3 +171,38 @@ TEST(AutoPlayerFight, TapsSteadilyWhileTheFightRuns) {
 }
 
 }  // namespace
+
+// ---- the reward screen -------------------------------------------------------------------------
+
+namespace {
+
+// A full gauge offers the unlock; the built-in player presses it through the screen (after a
+// look at the new animal), and the rewarded video it asks for unlocks the animal.
+TEST(AutoPlayerRewardScreen, PressesUnlockWhenTheGaugeIsFull) {
+    World world;
+    gametest::GameTestScene::Options options;
+    options.addersPerBlock = 3;
+    gametest::GameTestScene game(world, options);
+    AnimalPlan tiger;
+    tiger.animalTypeName = AnimalTypeName::Tiger;
+    game.pc->animalPlans.push_back(tiger);
+    auto* autoPlayer = game.Object("AutoPlayer")->AddComponent<AutoPlayer>();
+    game.Start();
+    game.pc->SetAnimalPlan_RecentRVtarget(AnimalTypeName::Tiger);
+    game.data->SetRecentRVtargetAnimal_OwnPerone_Local(0.9f);
+    // It plays the stage, claims the diamonds and meets the reward screen.
+    ASSERT_TRUE(game.RunUntilScene(SceneName::RewardScreen, 60.f));
+    engine::Ref<AfterRewardScreen> screen = game.ui->nowAfterRewardScreen;
+    ASSERT_TRUE(world.RunUntil([&] { return !screen || screen->nowScreenPlan.screenName == AfterRewardScreen::ScreenName::AwaitRV; }, 3.f));
+    ASSERT_TRUE(screen);
+    const double offered = engine::Time::State().time;
+    // The press ends the wait (the next state forgets the button, so the state shows it).
+    ASSERT_TRUE(world.RunUntil([&] { return !screen || screen->nowScreenPlan.screenName == AfterRewardScreen::ScreenName::Finished; }, 3.f));
+    ASSERT_TRUE(screen);
+    EXPECT_GE(game.data->RecentRVtargetAnimal_OwnPerone_Local(), 1.f) << "unlock, not no thanks (which empties the gauge)";
+    EXPECT_GE(engine::Time::State().time - offered, autoPlayer->rewardReadingTime - 0.05) << "it looks before it answers";
+    ASSERT_TRUE(world.RunUntil([&] { return game.pc->GetAnimalPlan(AnimalTypeName::Tiger)->IsOwned(); }, 15.f))
+        << "the video was watched and its reward granted";
+}
+
+}  // namespace
