@@ -134,9 +134,10 @@ TEST_P(LayoutTest, EveryScreenFitsAndNothingOverlaps) {
     ShowPosed(reward->gameObject());
     world.Step();
     GameObject* r = reward->gameObject();
-    ExpectLaidOut({Child(r, "Title"), Child(r, "Gauge"), Child(r, "ContinueButton")}, screen, size + " reward (continue)");
-    ExpectLaidOut({Child(r, "Title"), Child(r, "Gauge"), Child(r, "UnlockButton"), Child(r, "NoThanksButton")}, screen,
-                  size + " reward (unlock)");
+    ExpectLaidOut({Child(r, "Title"), Child(r, "AnimalName"), Child(r, "Card"), Child(r, "ContinueButton")}, screen,
+                  size + " reward (continue)");
+    ExpectLaidOut({Child(r, "Title"), Child(r, "AnimalName"), Child(r, "Card"), Child(r, "UnlockButton"), Child(r, "NoThanksButton")},
+                  screen, size + " reward (unlock)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutTest,
