@@ -8,15 +8,10 @@
 // The managers hang under one root that is activated only when everything exists, so every
 // Awake finds the others (as a scene load does). Templates are made in code in the content
 // system's dormant template scene (Templates.h): a block of `blockLength` with its floor mesh, a
-<<<<<<< HEAD
 // multiplier block, a town (a gate of kGatePieces pieces 20 in, and its plate), two house kinds
 // (2-unit cubes), a player with Idle / Running / Dead statuses, a score adder, and the reward
-// screen with its continue button.
+// screen with its name, pictures, continue / unlock / no-thanks buttons and screen plans.
 // Each scene plan has one camera plan; AddDestoryTownCameraPlans gives DestoryTown its three. Each scene has a panel of its own (a plain object, switched on and off).
-=======
-// multiplier block, a player with Idle / Running / Dead statuses, a score adder, and the reward
-// screen with its name, pictures, continue / unlock / no-thanks buttons and screen plans. Each scene has a panel of its own (a plain object, switched on and off).
->>>>>>> 0078049 (Reward screen: the RV target it offers (kept while not owned, drawn anew otherwise and saved as the roster's only mark), the collection starting over when every animal is owned, its name and pictures from the roster, screen plans showing each state's parts through one show/hide function; a watched video unlocks the animal the last screen offered (kept by UIManager after the screen closed); the autoplay takes the unlock when offered)
 #pragma once
 
 #include <map>
