@@ -163,11 +163,15 @@ std::string AdManager::ResultText(const PlayerInfo& player) {
 }
 
 void AdManager::OnVideoSuccess() {
-    // The reward screen's final RV target; UIManager keeps it after the screen has closed.
+    // The reward screen's final RV target (UIManager keeps it after the screen has closed); without
+    // a screen this run, the roster's marked RV target, which every screen marks as it offers it.
     PlayerHud* ui = PlayerHud::Instance();
     AnimalPlan* target = ui ? ui->FinalRVtargetAnimalPlan() : nullptr;
+    if (!target)
+        if (PlayerController* pc = PlayerController::Instance()) target = pc->GetAnimalPlan_RecentRVtarget();
     if (!target) {
-        engine::Log::Warning("AdManager: a rewarded video was watched, but no reward screen has offered an animal; nothing is granted");
+        engine::Log::Warning("AdManager: a rewarded video was watched, but no reward screen has offered an animal and no animal "
+                             "is marked as the RV target; nothing is granted");
         return;
     }
     target->SetOwned(true);
