@@ -63,6 +63,8 @@ private:
     StatePtr Start(HttpRequest request, Callback onDone);
     bool Configure(detail::HttpTransferState& state);
     void Remove(detail::HttpTransferState& state);
+    // Ends every transfer still running (cancelled, waiters told) and detaches the early ones.
+    void CancelRunning();
     void Finish(const StatePtr& state, int curlCode);
 
     void* multi_ = nullptr;  // CURLM*

@@ -1,5 +1,7 @@
 #include "engine/store/KeyValueStore.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 
 // What every backend shares: the in-memory values, typed reads and the pending writes. Opening,
@@ -8,6 +10,9 @@
 
 namespace engine {
 namespace {
+
+// Back-off between commit tries while they fail: at most one try in this many calls.
+constexpr int kMaxCallsBetweenTries = 64;
 
 const char* TypeNameOf(const KeyValueStore::Value& v) {
     switch (v.index()) {
@@ -60,5 +65,35 @@ void KeyValueStore::DeleteAll() {
 }
 
 bool KeyValueStore::Save() { return Commit(false); }
+
+void KeyValueStore::CommitSucceeded(const std::string& where) {
+    if (failedCommits_ > 0)
+        Log::Warning("store: commit to ", where, " succeeded after ", failedCommits_,
+                     " failed attempt(s); every kept change is saved");
+    failedCommits_ = 0;
+    callsUntilRetry_ = 0;
+    lastCommitError_.clear();
+    pending_.clear();
+    pendingDeleteAll_ = false;
+}
+
+void KeyValueStore::CommitFailed(const std::string& where, const std::string& error) {
+    ++failedCommits_;
+    lastCommitError_ = error;
+    const size_t kept = pending_.size() + (pendingDeleteAll_ ? 1 : 0);
+    if (failedCommits_ == 1) {
+        Log::Error("store: commit to ", where, " failed (", error, "); ", kept,
+                   " change(s) are kept in memory and will be tried again");
+    } else {
+        // Said again at the 10th, 100th, 1000th ... failure in a row, not at every one.
+        int n = failedCommits_;
+        while (n % 10 == 0) n /= 10;
+        if (n == 1)
+            Log::Error("store: commits to ", where, " have failed ", failedCommits_, " times in a row (", error, "); ",
+                       kept, " change(s) are kept in memory");
+    }
+    // Tries back off: 1, 2, 4 ... calls apart, at most kMaxCallsBetweenTries.
+    callsUntilRetry_ = std::min(1 << std::min(failedCommits_ - 1, 6), kMaxCallsBetweenTries) - 1;
+}
 
 }  // namespace engine

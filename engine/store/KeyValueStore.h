@@ -83,6 +83,9 @@ private:
                               std::string& error);
     void GoMemoryOnly();
     bool Commit(bool force);
+    // A commit's outcome, the same for every backend; `where` names the file or item in the log.
+    void CommitSucceeded(const std::string& where);
+    void CommitFailed(const std::string& where, const std::string& error);
     int TryCommit(std::string& error);
     void RecoverFromDamage(const std::string& why);
     template <class T>

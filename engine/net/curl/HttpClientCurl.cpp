@@ -65,15 +65,6 @@ HttpError ErrorFor(CURLcode code, bool tooLarge) {
 
 }  // namespace
 
-HttpClient& HttpClient::Install(Engine& engine) {
-    if (auto* client = engine.GetSystem<HttpClient>()) return *client;
-    return engine.AddSystem<HttpClient>();
-}
-
-HttpClient* HttpClient::Find() {
-    return Engine::HasCurrent() ? Engine::Current().GetSystem<HttpClient>() : nullptr;
-}
-
 HttpClient::HttpClient() {
     GlobalInit();
     multi_ = curl_multi_init();
@@ -84,23 +75,9 @@ HttpClient::HttpClient() {
 }
 
 HttpClient::~HttpClient() {
-    std::vector<StatePtr> running;
-    running.swap(active_);
-    for (auto& state : running) {
-        Remove(*state);
-        state->cancelled = true;
-        state->done = true;
-        state->response.error = HttpError::Cancelled;
-        state->response.errorMessage = "the HTTP client shut down";
-    }
-    for (auto& state : finishedEarly_) state->client = nullptr;
-    finishedEarly_.clear();
+    CancelRunning();
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
-
-HttpTransfer HttpClient::Send(HttpRequest request) { return HttpTransfer(Start(std::move(request), {})); }
-
-void HttpClient::Send(HttpRequest request, Callback onDone) { Start(std::move(request), std::move(onDone)); }
 
 HttpClient::StatePtr HttpClient::Start(HttpRequest request, Callback onDone) {
     auto state = std::make_shared<detail::HttpTransferState>();

@@ -70,34 +70,11 @@ bool BrowserOwnsHeader(const std::string& name) {
 
 }  // namespace
 
-HttpClient& HttpClient::Install(Engine& engine) {
-    if (auto* client = engine.GetSystem<HttpClient>()) return *client;
-    return engine.AddSystem<HttpClient>();
-}
-
-HttpClient* HttpClient::Find() {
-    return Engine::HasCurrent() ? Engine::Current().GetSystem<HttpClient>() : nullptr;
-}
-
 HttpClient::HttpClient() = default;
 
 HttpClient::~HttpClient() {
-    std::vector<StatePtr> running;
-    running.swap(active_);
-    for (auto& state : running) {
-        Remove(*state);
-        state->cancelled = true;
-        state->done = true;
-        state->response.error = HttpError::Cancelled;
-        state->response.errorMessage = "the HTTP client shut down";
-    }
-    for (auto& state : finishedEarly_) state->client = nullptr;
-    finishedEarly_.clear();
+    CancelRunning();
 }
-
-HttpTransfer HttpClient::Send(HttpRequest request) { return HttpTransfer(Start(std::move(request), {})); }
-
-void HttpClient::Send(HttpRequest request, Callback onDone) { Start(std::move(request), std::move(onDone)); }
 
 HttpClient::StatePtr HttpClient::Start(HttpRequest request, Callback onDone) {
     auto state = std::make_shared<detail::HttpTransferState>();

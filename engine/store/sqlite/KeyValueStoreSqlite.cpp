@@ -26,8 +26,6 @@ enum StoredType { kInt = 0, kFloat = 1, kText = 2 };
 // SQLite turns a NaN into NULL, which the NOT NULL column refuses: one NaN would fail every
 // later commit. A NaN float is kept as this text instead and read back as a NaN.
 constexpr const char* kNaNText = "NaN";
-// Back-off between commit tries while they fail: at most one try in this many calls.
-constexpr int kMaxCallsBetweenTries = 64;
 // How many key names an error line lists before "and N more".
 constexpr size_t kNamesShown = 10;
 
@@ -530,33 +528,13 @@ bool KeyValueStore::Commit(bool force) {
         error = lastCommitError_;
     }
     if (rc == SQLITE_OK) {
-        if (failedCommits_ > 0)
-            Log::Warning("store: commit to ", path_, " succeeded after ", failedCommits_,
-                         " failed attempt(s); every kept change is saved");
-        failedCommits_ = 0;
-        callsUntilRetry_ = 0;
-        lastCommitError_.clear();
-        pending_.clear();
-        pendingDeleteAll_ = false;
+        CommitSucceeded(path_);
         return true;
     }
-    ++failedCommits_;
-    lastCommitError_ = error;
-    const size_t kept = pending_.size() + (pendingDeleteAll_ ? 1 : 0);
-    if (failedCommits_ == 1) {
-        Log::Error("store: commit to ", path_, " failed (", error, "); ", kept,
-                   " change(s) are kept in memory and will be tried again");
-    } else {
-        int n = failedCommits_;
-        while (n % 10 == 0) n /= 10;
-        if (n == 1)
-            Log::Error("store: commits to ", path_, " have failed ", failedCommits_, " times in a row (", error, "); ",
-                       kept, " change(s) are kept in memory");
-    }
+    CommitFailed(path_, error);
     // A connection that failed (disk full, lock lost, file replaced) is dropped; the next try opens
-    // the file anew. Tries back off: 1, 2, 4 ... calls apart, at most kMaxCallsBetweenTries.
+    // the file anew.
     CloseConnection();
-    callsUntilRetry_ = std::min(1 << std::min(failedCommits_ - 1, 6), kMaxCallsBetweenTries) - 1;
     return false;
 }
 

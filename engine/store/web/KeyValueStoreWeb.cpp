@@ -22,7 +22,6 @@
 namespace engine {
 namespace {
 
-constexpr int kMaxCallsBetweenTries = 64;
 constexpr size_t kNamesShown = 10;
 
 // The item's text, or null when there is none; "\x01<error>" when localStorage cannot be read.
@@ -150,31 +149,12 @@ bool KeyValueStore::Commit(bool force) {
     }
     // values_ already holds every write; the item becomes exactly it.
     const std::string error = Take(StoreItemWrite(path_.c_str(), StoreDocument::Write(values_).c_str()));
+    const std::string where = "localStorage \"" + path_ + "\"";
     if (error.empty()) {
-        if (failedCommits_ > 0)
-            Log::Warning("store: commit to localStorage \"", path_, "\" succeeded after ", failedCommits_,
-                         " failed attempt(s); every kept change is saved");
-        failedCommits_ = 0;
-        callsUntilRetry_ = 0;
-        lastCommitError_.clear();
-        pending_.clear();
-        pendingDeleteAll_ = false;
+        CommitSucceeded(where);
         return true;
     }
-    ++failedCommits_;
-    lastCommitError_ = error;
-    const size_t kept = pending_.size() + (pendingDeleteAll_ ? 1 : 0);
-    if (failedCommits_ == 1) {
-        Log::Error("store: commit to localStorage \"", path_, "\" failed (", error, "); ", kept,
-                   " change(s) are kept in memory and will be tried again");
-    } else {
-        int n = failedCommits_;
-        while (n % 10 == 0) n /= 10;
-        if (n == 1)
-            Log::Error("store: commits to localStorage \"", path_, "\" have failed ", failedCommits_, " times in a row (",
-                       error, "); ", kept, " change(s) are kept in memory");
-    }
-    callsUntilRetry_ = std::min(1 << std::min(failedCommits_ - 1, 6), kMaxCallsBetweenTries) - 1;
+    CommitFailed(where, error);
     return false;
 }
 
