@@ -31,7 +31,10 @@ public:
             std::string fd = std::to_string(fds[1]);
             // Quiet: Xvfb reports harmless keymap and font warnings on stderr.
             std::freopen("/dev/null", "w", stderr);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            // -noreset: by default the server resets when its last client leaves, and refuses
+            // connections meanwhile; a test that probes the display and then opens a window
+            // would otherwise find it gone now and then.
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                    static_cast<char*>(nullptr));
             _exit(127);
         }
