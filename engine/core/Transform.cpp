@@ -17,6 +17,7 @@ void Transform::MarkDirty() {
     // ancestors), so the walk can stop there.
     if (dirty_) return;
     dirty_ = true;
+    ++changeCount_;
     OnTransformChanged();
     for (Transform* c : children_) c->MarkDirty();
 }
@@ -39,6 +40,7 @@ void Transform::UpdateWorld() const {
 void Transform::Changed() {
     // This node changed even if its cache was already stale, so its children are walked anyway.
     dirty_ = true;
+    ++changeCount_;
     OnTransformChanged();
     for (Transform* c : children_) c->MarkDirty();
 }

@@ -81,6 +81,12 @@ public:
     // "Root/Child/Grandchild", for log lines.
     std::string Path() const;
 
+    // Grows whenever this node's world values may have changed (its own change, one of an
+    // ancestor's, a new parent). A reader that read the world values and kept the count knows
+    // nothing moved while the count is the same: reading them cleans the node, and every change
+    // reaches a clean node. Wraps after 2^32 changes, far beyond any two reads apart.
+    uint32_t changeCount() const { return changeCount_; }
+
 protected:
     // Called after any change of this node's world values (including through an ancestor).
     virtual void OnTransformChanged() {}
@@ -103,6 +109,7 @@ private:
     mutable glm::mat4 localToWorld_{1.f};
     mutable quat worldRotation_{1.f, 0.f, 0.f, 0.f};
     mutable bool dirty_ = true;
+    uint32_t changeCount_ = 0;
 };
 
 }  // namespace engine

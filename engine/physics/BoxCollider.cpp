@@ -28,6 +28,13 @@ WorldShape BoxCollider::ComputeWorldShape() const {
     return s;
 }
 
+bool BoxCollider::ShapeFieldsChanged() const { return center != keptCenter_ || size != keptSize_; }
+
+void BoxCollider::KeepShapeFields() {
+    keptCenter_ = center;
+    keptSize_ = size;
+}
+
 void BoxCollider::Visit(Archive& a) {
     Collider::Visit(a);
     a.Field("center", center);

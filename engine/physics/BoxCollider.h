@@ -13,7 +13,13 @@ public:
     vec3 size{1.f};
 
     WorldShape ComputeWorldShape() const override;
+    bool ShapeFieldsChanged() const override;
+    void KeepShapeFields() override;
     void Visit(Archive& a) override;
+
+private:
+    vec3 keptCenter_{};
+    vec3 keptSize_{};
 };
 
 }  // namespace engine

@@ -28,6 +28,17 @@ WorldShape CapsuleCollider::ComputeWorldShape() const {
     return s;
 }
 
+bool CapsuleCollider::ShapeFieldsChanged() const {
+    return center != keptCenter_ || radius != keptRadius_ || height != keptHeight_ || direction != keptDirection_;
+}
+
+void CapsuleCollider::KeepShapeFields() {
+    keptCenter_ = center;
+    keptRadius_ = radius;
+    keptHeight_ = height;
+    keptDirection_ = direction;
+}
+
 void CapsuleCollider::Visit(Archive& a) {
     Collider::Visit(a);
     a.Field("center", center);

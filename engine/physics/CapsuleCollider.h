@@ -16,7 +16,15 @@ public:
     int32_t direction = 1;
 
     WorldShape ComputeWorldShape() const override;
+    bool ShapeFieldsChanged() const override;
+    void KeepShapeFields() override;
     void Visit(Archive& a) override;
+
+private:
+    vec3 keptCenter_{};
+    float keptRadius_{};
+    float keptHeight_{};
+    int32_t keptDirection_{};
 };
 
 }  // namespace engine

@@ -48,6 +48,12 @@ public:
     // The shape in world space from the transform as it is now.
     virtual WorldShape ComputeWorldShape() const = 0;
 
+    // Whether the collider's own shape fields (centre, size, radius, mesh...) differ from those
+    // the last KeepShapeFields call saw. The world re-reads a collider whose transform did not
+    // move only when this says so; a type that does not answer is re-read every step.
+    virtual bool ShapeFieldsChanged() const { return true; }
+    virtual void KeepShapeFields() {}
+
     void Visit(Archive& a) override;
 
     // Whether the physics world currently holds this collider.

@@ -31,6 +31,8 @@ public:
     const TriangleMesh* localMesh() const { return LocalTriangles(); }
 
     WorldShape ComputeWorldShape() const override;
+    // The triangles in use are kept by ComputeWorldShape itself.
+    bool ShapeFieldsChanged() const override { return LocalTriangles() != worldFrom_; }
     void Visit(Archive& a) override;
 
 private:

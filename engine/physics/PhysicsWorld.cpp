@@ -20,6 +20,12 @@ namespace engine {
 // and the narrow phase walk it every step); the component itself is only read at sync time.
 struct PhysicsWorld::Proxy {
     Collider* collider = nullptr;
+    // What the shape was computed from: the collider's transform and its change count, and the
+    // body found above it (valid while the collider's bodyValid_ holds: a body leaving the
+    // world clears that flag on every collider below it).
+    const Transform* transform = nullptr;
+    uint32_t transformChanges = 0;
+    Rigidbody* rb = nullptr;
     WorldShape shape;
     Aabb box;  // exact bounds at the last sync
     Aabb fat;  // box grown by the distance its body may move in one step
@@ -165,12 +171,34 @@ void PhysicsWorld::RefreshProxy(Proxy& p) {
         c.bodyValid_ = true;
     }
     Rigidbody* rb = c.hasBody_ ? c.body_.Get() : nullptr;
+    p.rb = rb;
     p.body = rb && rb->world_ == this ? rb->index_ : -1;
     p.shape = c.ComputeWorldShape();
     p.box = geometry::Bounds(p.shape);
+    // Computing the shape read the world matrix, so the transform is clean: any later change
+    // raises its count.
+    p.transform = c.transform();
+    p.transformChanges = p.transform->changeCount();
+    c.KeepShapeFields();
     p.layer = c.gameObject()->layer();
     p.trigger = c.isTrigger();
     p.active = !rb || rb->detectCollisions;
+}
+
+bool PhysicsWorld::ProxyCurrent(Proxy& p) {
+    const Collider& c = *p.collider;
+    const Transform* t = c.transform();
+    // The change count covers the chain of ancestors too: a new parent anywhere above is a
+    // change of this node.
+    if (!c.bodyValid_ || t != p.transform || t->changeCount() != p.transformChanges || c.ShapeFieldsChanged() ||
+        c.isTrigger_ != p.trigger || c.gameObject()->layer() != p.layer)
+        return false;
+    if (p.rb) {
+        // Bodies are swapped into freed places when others leave; the flag is a public field.
+        p.body = p.rb->world_ == this ? p.rb->index_ : -1;
+        p.active = p.rb->detectCollisions;
+    }
+    return true;
 }
 
 // ---- [Layers] -------------------------------------------------------------------------------
@@ -253,8 +281,13 @@ void PhysicsWorld::SyncBodies(float dt) {
 void PhysicsWorld::SyncProxies(float dt) {
     fresh_.clear();
     const float fall = glm::length(settings.gravity) * dt;
+    int refreshed = 0;
     for (Proxy& p : proxies_) {
-        RefreshProxy(p);
+        // Colliders that did not move or change keep their shape and bounds: most of a track.
+        if (!ProxyCurrent(p)) {
+            RefreshProxy(p);
+            ++refreshed;
+        }
         p.fat = p.box;
         if (p.body < 0) continue;
         SolverBody& sb = solver_[static_cast<size_t>(p.body)];
@@ -273,6 +306,7 @@ void PhysicsWorld::SyncProxies(float dt) {
         sb.invInertia = rb->freezeRotation ? 0.f : 1.f / (0.4f * rb->mass_ * r * r);
         rb->invInertia_ = sb.invInertia;
     }
+    stats_.refreshedColliders = refreshed;
 }
 
 void PhysicsWorld::UpdateBroadPhase() {
@@ -538,6 +572,9 @@ void PhysicsWorld::UpdateTriggers() {
         if (sb.dynamic && sb.awake) {
             p.shape = p.collider->ComputeWorldShape();
             p.box = geometry::Bounds(p.shape);
+            // Read after the body's own move, so the next step need not read it again unless
+            // something else moves it.
+            if (p.transform == p.collider->transform()) p.transformChanges = p.transform->changeCount();
         }
     }
     overlaps_.clear();

@@ -62,6 +62,7 @@ struct PhysicsStats {
     int candidatePairs = 0;  // from the broad phase
     int contacts = 0;
     int triggerOverlaps = 0;
+    int refreshedColliders = 0;  // whose shapes were re-read in the last step (moved or changed)
 };
 
 class PhysicsWorld final : public EngineSystem {
@@ -124,7 +125,11 @@ private:
                (q == QueryTriggerInteraction::UseGlobal && settings.queriesHitTriggers);
     }
 
+    // Re-reads the collider's shape, bounds, body, layer and trigger flag.
     void RefreshProxy(Proxy& p);
+    // Whether the proxy still holds what RefreshProxy would read (the body's place in the list
+    // is brought up to date on the way).
+    bool ProxyCurrent(Proxy& p);
     void SyncBodies(float dt);
     void SyncProxies(float dt);
     void UpdateBroadPhase();

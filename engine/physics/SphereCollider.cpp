@@ -25,6 +25,13 @@ WorldShape SphereCollider::ComputeWorldShape() const {
     return s;
 }
 
+bool SphereCollider::ShapeFieldsChanged() const { return center != keptCenter_ || radius != keptRadius_; }
+
+void SphereCollider::KeepShapeFields() {
+    keptCenter_ = center;
+    keptRadius_ = radius;
+}
+
 void SphereCollider::Visit(Archive& a) {
     Collider::Visit(a);
     a.Field("center", center);

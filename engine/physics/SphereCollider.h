@@ -13,7 +13,13 @@ public:
     float radius = 0.5f;
 
     WorldShape ComputeWorldShape() const override;
+    bool ShapeFieldsChanged() const override;
+    void KeepShapeFields() override;
     void Visit(Archive& a) override;
+
+private:
+    vec3 keptCenter_{};
+    float keptRadius_{};
 };
 
 }  // namespace engine

@@ -183,3 +183,54 @@ TEST_F(BodyFixture, EngineStepsTheWorldInItsFixedSteps) {
     EXPECT_EQ(world.engine().time().fixedStepCount, 25);
     EXPECT_NEAR(rb->velocity().y, -9.81f * 0.5f, 1e-3f);
 }
+
+// The floor under a sleeping sphere sat still for seconds, then changes without being switched
+// off: the sphere must notice it lost its support.
+TEST_F(BodyFixture, SleepingSphereFallsWhenAStillFloorMovesOrShrinks) {
+    struct Case {
+        const char* name;
+        void (*change)(GameObject* floor);
+    };
+    const Case cases[] = {
+        {"moved aside", [](GameObject* f) { f->transform()->SetPosition({10, -0.5f, 0}); }},
+        {"lowered through its parent",
+         [](GameObject* f) { f->transform()->parent()->SetPosition({0, -3, 0}); }},
+        {"shrunk", [](GameObject* f) { f->GetComponent<BoxCollider>()->size = {4, 1, 0.1f}; }},
+        {"moved off centre", [](GameObject* f) { f->GetComponent<BoxCollider>()->center = {0, 0, 5}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* holder = world.scene().CreateGameObject("Holder");
+        GameObject* floor = FloorBox({0, -0.5f, 0}, {4, 1, 4});
+        floor->transform()->SetParent(holder->transform());
+        Rigidbody* rb = Ball({0, 0.3f, 0}, 0.25f);
+        rb->transform()->SetPosition({0.f, 0.3f, 0.5f});
+        Simulate(2.f);
+        ASSERT_TRUE(rb->IsSleeping());
+        ASSERT_NEAR(rb->position().y, 0.25f, 0.01f);
+
+        c.change(floor);
+        Simulate(0.5f);
+        EXPECT_FALSE(rb->IsSleeping());
+        EXPECT_LT(rb->position().y, -0.5f);
+        world.scene().DestroyImmediate(holder);
+        world.scene().DestroyImmediate(rb->gameObject());
+    }
+}
+
+// A floor that rested and then starts moving carries on colliding where it is now, step by
+// step (a lift raising a sphere), and its bounds in queries follow it.
+TEST_F(BodyFixture, StillFloorThatStartsMovingKeepsPushing) {
+    GameObject* lift = FloorBox({0, -0.5f, 0}, {4, 1, 4});
+    Rigidbody* rb = Ball({0, 0.3f, 0}, 0.25f);
+    Simulate(0.2f);  // landed, not yet asleep
+    const float dt = world.engine().time().fixedDeltaTime;
+    for (int i = 1; i <= 60; ++i) {
+        lift->transform()->SetPosition({0, -0.5f + 0.02f * static_cast<float>(i), 0});
+        physics().Step(dt);
+    }
+    EXPECT_GT(rb->position().y, 1.2f);  // pushed out a share of the overlap at a time
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast({1.5f, 5, 1.5f}, {0, -1, 0}, hit));
+    EXPECT_NEAR(hit.point.y, 1.2f, 1e-4f);
+}

@@ -210,3 +210,105 @@ TEST_F(TriggerFixture, MovedByFixedUpdateEntersInTheSameStep) {
     EXPECT_EQ(player->transform()->position().z, 5.f);
     EXPECT_EQ(Count("Player enter:Gate"), 1u);
 }
+
+// A trigger that sat still for a while and then changes is seen as it is now at the next step,
+// whatever changed: the world keeps the shapes of colliders that did not move between steps.
+TEST_F(TriggerFixture, RestingTriggerThatChangesIsSeenAtTheNextStep) {
+    struct Case {
+        const char* name;
+        void (*change)(GameObject* gate, GameObject* holder);
+    };
+    const Case cases[] = {
+        {"moved by its transform", [](GameObject* gate, GameObject*) { gate->transform()->SetPosition({0, 0, 0}); }},
+        {"moved through its parent",
+         [](GameObject*, GameObject* holder) { holder->transform()->SetPosition({0, 0, 0}); }},
+        {"moved to another parent",
+         [](GameObject* gate, GameObject*) { gate->transform()->SetParent(nullptr, false); }},
+        {"grown", [](GameObject* gate, GameObject*) { gate->GetComponent<BoxCollider>()->size = {2, 2, 22}; }},
+        {"centre shifted",
+         [](GameObject* gate, GameObject*) { gate->GetComponent<BoxCollider>()->center = {0, 0, -10}; }},
+        {"scaled", [](GameObject* gate, GameObject*) { gate->transform()->SetLocalScale({1, 1, 11}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        GameObject* holder = world.scene().CreateGameObject("Holder");
+        holder->transform()->SetPosition({0, 0, 10});
+        GameObject* gate = Trigger("Gate", {0, 0, 0});
+        gate->transform()->SetParent(holder->transform(), false);  // at z = 10
+        GameObject* player = Mover("Player");
+        player->GetComponent<Rigidbody>()->SetPosition({0, 0, 0});
+        for (int i = 0; i < 5; ++i) StepPhysics();
+        ASSERT_TRUE(calls.empty());
+
+        c.change(gate, holder);
+        StepPhysics();
+        EXPECT_EQ(Count("Player enter:Gate"), 1u);
+        world.scene().DestroyImmediate(gate);
+        world.scene().DestroyImmediate(holder);
+        world.scene().DestroyImmediate(player);
+        StepPhysics();
+    }
+}
+
+TEST_F(TriggerFixture, RestingTriggerSwitchedOffOrOntoAnIgnoredLayerAndBack) {
+    GameObject* gate = Trigger("Gate", {0, 0, 0});
+    GameObject* player = Mover("Player");
+    player->GetComponent<Rigidbody>()->SetPosition({0, 0, 0});
+    StepPhysics();
+    ASSERT_EQ(Count("Player enter:Gate"), 1u);
+
+    // Re-enabled in place: a new registration, so a new enter.
+    auto* box = gate->GetComponent<BoxCollider>();
+    box->SetEnabled(false);
+    StepPhysics();
+    box->SetEnabled(true);
+    StepPhysics();
+    EXPECT_EQ(Count("Player enter:Gate"), 2u);
+
+    // Onto a layer that meets nothing of the player's: the contact ends with an exit.
+    PhysicsWorld::Get(world.engine()).IgnoreLayerCollision(0, 9);
+    gate->SetLayer(9);
+    StepPhysics();
+    EXPECT_EQ(Count("Player exit:Gate"), 1u);
+    gate->SetLayer(0);
+    StepPhysics();
+    EXPECT_EQ(Count("Player enter:Gate"), 3u);
+
+    // No longer a trigger: a solid box against a kinematic body reports nothing.
+    box->SetIsTrigger(false);
+    StepPhysics();
+    EXPECT_EQ(Count("Player exit:Gate"), 2u);
+}
+
+// A dynamic sphere asleep on a floor still meets a trigger brought onto it (a gate moved over
+// resting debris), and a body added above a resting collider carries it from then on.
+TEST_F(TriggerFixture, SleepingBodyEntersATriggerAndABodyAddedAboveCarriesItsColliders) {
+    GameObject* floor = world.scene().CreateGameObject("Floor");
+    floor->transform()->SetPosition({0, -0.5f, 0});
+    floor->AddComponent<BoxCollider>()->size = {4, 1, 4};
+    GameObject* ball = world.scene().CreateGameObject("Ball");
+    ball->transform()->SetPosition({0, 0.3f, 0});
+    ball->AddComponent<SphereCollider>()->radius = 0.25f;
+    auto* rb = ball->AddComponent<Rigidbody>();
+    ball->AddComponent<TriggerLog>()->sink = &calls;
+    for (int i = 0; i < 150; ++i) StepPhysics();
+    ASSERT_TRUE(rb->IsSleeping());
+
+    GameObject* gate = Trigger("Gate", {0, 0, 10});
+    StepPhysics();
+    ASSERT_TRUE(calls.empty());
+    gate->transform()->SetPosition({0, 0.5f, 0});
+    StepPhysics();
+    EXPECT_EQ(Count("Ball enter:Gate"), 1u);
+    EXPECT_EQ(Count("Gate enter:Ball"), 1u);
+
+    // A static trigger meets nothing static; once a kinematic body is added on its object it
+    // is a moving side and meets the floor it has been lying in all along.
+    GameObject* pad = Trigger("Pad", {0, -0.5f, 0});
+    StepPhysics();
+    EXPECT_EQ(Count("Pad enter:Floor"), 0u);
+    pad->AddComponent<Rigidbody>()->isKinematic = true;
+    StepPhysics();
+    EXPECT_EQ(Count("Pad enter:Floor"), 1u);
+}
