@@ -1,46 +1,87 @@
 #include "engine/physics/BroadPhase.h"
 
-#include <numeric>
-
 namespace engine {
 
-void BroadPhase::Begin(int count) { items_.resize(static_cast<size_t>(count)); }
+namespace {
+bool SameBox(const Aabb& a, const Aabb& b) { return a.min == b.min && a.max == b.max; }
+}  // namespace
 
-void BroadPhase::Finish(bool structureChanged) {
-    const size_t n = items_.size();
+void BroadPhase::Begin(int count) {
+    const size_t n = static_cast<size_t>(std::max(count, 0));
+    if (n == items_.size()) return;
+    items_.resize(n);
+    staticDirty_ = movingDirty_ = true;
+}
+
+void BroadPhase::Set(int index, const Aabb& box, bool moving) {
+    Item& it = items_[static_cast<size_t>(index)];
+    if (it.moving != moving)
+        staticDirty_ = movingDirty_ = true;
+    else if (!moving && !SameBox(it.box, box))
+        staticDirty_ = true;
+    it.box = box;
+    it.moving = moving;
+}
+
+void BroadPhase::SortedList::Build(const std::vector<Item>& items, const std::vector<int>& order) {
+    entries.clear();
+    minZ.clear();
+    longBoxes.clear();
+    maxShortLength = 0.f;
+    bounds = Aabb{};
+    for (int i : order) {
+        const Aabb& b = items[static_cast<size_t>(i)].box;
+        bounds.Grow(b);
+        const float length = b.max.z - b.min.z;
+        if (length > kLongBox) {
+            longBoxes.push_back({b, i});
+            continue;
+        }
+        entries.push_back({b, i});
+        minZ.push_back(b.min.z);
+        maxShortLength = std::max(maxShortLength, length);
+    }
+}
+
+void BroadPhase::SortMoving(bool rebuild) {
     auto less = [this](int a, int b) {
         return items_[static_cast<size_t>(a)].box.min.z < items_[static_cast<size_t>(b)].box.min.z;
     };
-    if (structureChanged || order_.size() != n) {
-        order_.resize(n);
-        std::iota(order_.begin(), order_.end(), 0);
-        std::stable_sort(order_.begin(), order_.end(), less);
-    } else {
-        // Boxes move little between steps: insertion sort of the last order is nearly linear.
-        for (size_t i = 1; i < n; ++i) {
-            int v = order_[i];
-            size_t j = i;
-            while (j > 0 && less(v, order_[j - 1])) {
-                order_[j] = order_[j - 1];
-                --j;
-            }
-            order_[j] = v;
+    if (rebuild) {
+        movingOrder_.clear();
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (items_[i].moving) movingOrder_.push_back(static_cast<int>(i));
+        std::stable_sort(movingOrder_.begin(), movingOrder_.end(), less);
+        return;
+    }
+    // Boxes move little between steps: insertion sort of the last order is nearly linear.
+    for (size_t i = 1; i < movingOrder_.size(); ++i) {
+        int v = movingOrder_[i];
+        size_t j = i;
+        while (j > 0 && less(v, movingOrder_[j - 1])) {
+            movingOrder_[j] = movingOrder_[j - 1];
+            --j;
         }
+        movingOrder_[j] = v;
     }
-    minZ_.resize(n);
-    long_.clear();
-    maxShortLength_ = 0.f;
-    bounds_ = Aabb{};
-    for (size_t k = 0; k < n; ++k) {
-        const Aabb& b = items_[static_cast<size_t>(order_[k])].box;
-        minZ_[k] = b.min.z;
-        bounds_.Grow(b);
-        float length = b.max.z - b.min.z;
-        if (length > kLongBox)
-            long_.push_back(order_[k]);
-        else if (length > maxShortLength_)
-            maxShortLength_ = length;
+}
+
+void BroadPhase::Finish(bool structureChanged) {
+    if (structureChanged) staticDirty_ = movingDirty_ = true;
+    if (staticDirty_) {
+        staticOrder_.clear();
+        for (size_t i = 0; i < items_.size(); ++i)
+            if (!items_[i].moving) staticOrder_.push_back(static_cast<int>(i));
+        std::stable_sort(staticOrder_.begin(), staticOrder_.end(), [this](int a, int b) {
+            return items_[static_cast<size_t>(a)].box.min.z < items_[static_cast<size_t>(b)].box.min.z;
+        });
+        static_.Build(items_, staticOrder_);
     }
+    SortMoving(movingDirty_);
+    moving_.Build(items_, movingOrder_);
+    staticDirty_ = movingDirty_ = false;
+    bounds_ = static_.bounds;
+    bounds_.Grow(moving_.bounds);
 }
 
 }  // namespace engine

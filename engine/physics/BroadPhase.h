@@ -1,15 +1,19 @@
 // BroadPhase: sort-and-sweep along z, for a world that is a long track running along +z.
 //
-// Every physics step the world hands over one box per collider and whether it moves (belongs to
-// a body). Boxes are kept sorted by their lowest z; the order of the last step is reused, so a
-// step without new or removed colliders sorts in nearly linear time. The sweep keeps two active
-// lists (static, moving) and tests a new box only against the other lists that can matter:
-// static boxes are never tested against each other, which is most of a track.
+// The world hands over one box per collider and whether it moves (belongs to a body). Boxes
+// persist between steps: the world sets the moving ones every step and a static one only when
+// it changed (or all of them after colliders came or went). Static boxes live in their own list
+// sorted by lowest z, rebuilt only when one of them changed; the moving boxes are re-sorted
+// every step, from the order of the last one, so that is nearly linear. Pairs are looked for
+// only where a side moves: moving boxes are swept against each other, and each moving box
+// looks up the static boxes in its z range by binary search, so a step costs nothing for the
+// static boxes themselves, which are most of a track.
 //
-// Queries (ray casts, overlaps) walk the same order between a lower and an upper z; boxes much
+// Queries (ray casts, overlaps) walk both lists between a lower and an upper z; boxes much
 // longer than the rest sit in a short list of their own so they do not widen every query.
 //
 //   bp.Begin(count);  bp.Set(i, box, moving) ...;  bp.Finish(structureChanged);
+//   (next step, same colliders)  bp.Set(i, box, moving) for what moved or changed;  bp.Finish(false);
 //   bp.FindPairs([](int a, int b) { ... });
 //   bp.Query(box, [](int i) { ... });
 #pragma once
@@ -27,12 +31,11 @@ public:
     // Boxes longer than this along z are queried from their own list.
     static constexpr float kLongBox = 64.f;
 
+    // Sets the number of boxes; after a change of count every box must be set again.
     void Begin(int count);
-    void Set(int index, const Aabb& box, bool moving) {
-        items_[static_cast<size_t>(index)] = {box, moving};
-    }
-    // Sorts. `structureChanged` says items were added or removed since the last Finish, so the
-    // previous order means nothing and a full sort is cheaper than repairing it.
+    void Set(int index, const Aabb& box, bool moving);
+    // Sorts what changed. `structureChanged` says items were added or removed since the last
+    // Finish (indices now name other colliders), so both lists are rebuilt.
     void Finish(bool structureChanged);
 
     int count() const { return static_cast<int>(items_.size()); }
@@ -43,7 +46,7 @@ public:
     // Calls fn(a, b) once for every overlapping pair where at least one side moves.
     template <class Fn>
     void FindPairs(Fn&& fn);
-    // Calls fn(i) for every box overlapping `query`.
+    // Calls fn(i) once for every box overlapping `query`.
     template <class Fn>
     void Query(const Aabb& query, Fn&& fn) const;
 
@@ -52,63 +55,82 @@ private:
         Aabb box;
         bool moving = false;
     };
-    std::vector<Item> items_;
-    std::vector<int> order_;     // item indices by box.min.z
-    std::vector<float> minZ_;    // box.min.z in sorted order, for binary search
-    std::vector<int> long_;      // items longer than kLongBox along z
-    float maxShortLength_ = 0.f; // longest z extent among the others
-    Aabb bounds_;
-    struct Active {
+    // A box copied into a sorted list, so the inner loops do not chase indices.
+    struct Entry {
         Aabb box;
         int index;
     };
-    std::vector<Active> activeStatic_, activeMoving_;
+    // One sorted list of short boxes (by box.min.z, with those z values beside it for binary
+    // search) and the long boxes apart.
+    struct SortedList {
+        std::vector<Entry> entries;
+        std::vector<float> minZ;
+        std::vector<Entry> longBoxes;
+        float maxShortLength = 0.f;
+        Aabb bounds;
+        void Build(const std::vector<Item>& items, const std::vector<int>& order);
+        template <class Fn>
+        void Query(const Aabb& query, Fn&& fn) const;
+    };
+    void SortMoving(bool rebuild);
+
+    std::vector<Item> items_;
+    std::vector<int> staticOrder_, movingOrder_;  // item indices by box.min.z
+    SortedList static_, moving_;
+    bool staticDirty_ = true;  // a static box changed, or an item changed sides
+    bool movingDirty_ = true;
+    Aabb bounds_;
+    std::vector<Entry> active_;
 };
 
 template <class Fn>
+void BroadPhase::SortedList::Query(const Aabb& query, Fn&& fn) const {
+    // Every short box that can reach query.min.z starts at or after query.min.z - maxShortLength.
+    auto first = std::lower_bound(minZ.begin(), minZ.end(), query.min.z - maxShortLength);
+    for (size_t k = static_cast<size_t>(first - minZ.begin()); k < minZ.size() && minZ[k] <= query.max.z; ++k)
+        if (entries[k].box.Overlaps(query)) fn(entries[k].index);
+    for (const Entry& e : longBoxes)
+        if (e.box.Overlaps(query)) fn(e.index);
+}
+
+template <class Fn>
 void BroadPhase::FindPairs(Fn&& fn) {
-    activeStatic_.clear();
-    activeMoving_.clear();
-    // Drops boxes that end before `b` starts along z and tests the rest against `b`. The active
-    // lists hold copies of the boxes: a cluster of thrown spheres keeps many boxes active at once
-    // and the inner loop should not chase indices.
-    auto sweep = [&](std::vector<Active>& active, int self, const Aabb& b) {
-        for (size_t k = 0; k < active.size();) {
-            const Active& o = active[k];
-            if (o.box.max.z < b.min.z) {
-                active[k] = active.back();
-                active.pop_back();
+    // Moving against moving: a sweep that drops boxes ending before the next one starts. A
+    // cluster of thrown spheres keeps many boxes active at once.
+    active_.clear();
+    for (const Entry& e : moving_.entries) {
+        for (size_t k = 0; k < active_.size();) {
+            const Entry& o = active_[k];
+            if (o.box.max.z < e.box.min.z) {
+                active_[k] = active_.back();
+                active_.pop_back();
                 continue;
             }
-            if (o.box.Overlaps(b)) fn(o.index, self);
+            if (o.box.Overlaps(e.box)) fn(o.index, e.index);
             ++k;
         }
-    };
-    for (int i : order_) {
-        const Item& it = items_[static_cast<size_t>(i)];
-        if (it.moving) {
-            sweep(activeStatic_, i, it.box);
-            sweep(activeMoving_, i, it.box);
-            activeMoving_.push_back({it.box, i});
-        } else {
-            sweep(activeMoving_, i, it.box);
-            activeStatic_.push_back({it.box, i});
-        }
+        active_.push_back(e);
     }
+    for (const Entry& l : moving_.longBoxes) {
+        for (const Entry& e : moving_.entries)
+            if (l.box.Overlaps(e.box)) fn(l.index, e.index);
+    }
+    for (size_t a = 0; a < moving_.longBoxes.size(); ++a)
+        for (size_t b = a + 1; b < moving_.longBoxes.size(); ++b)
+            if (moving_.longBoxes[a].box.Overlaps(moving_.longBoxes[b].box))
+                fn(moving_.longBoxes[a].index, moving_.longBoxes[b].index);
+    // Moving against static: each moving box looks up the static ones in its z range.
+    auto againstStatic = [&](const Entry& e) {
+        static_.Query(e.box, [&](int s) { fn(s, e.index); });
+    };
+    for (const Entry& e : moving_.entries) againstStatic(e);
+    for (const Entry& e : moving_.longBoxes) againstStatic(e);
 }
 
 template <class Fn>
 void BroadPhase::Query(const Aabb& query, Fn&& fn) const {
-    // Every short box that can reach query.min.z starts at or after query.min.z - maxShortLength_.
-    auto first = std::lower_bound(minZ_.begin(), minZ_.end(), query.min.z - maxShortLength_);
-    for (auto it = first; it != minZ_.end() && *it <= query.max.z; ++it) {
-        int i = order_[static_cast<size_t>(it - minZ_.begin())];
-        const Aabb& b = items_[static_cast<size_t>(i)].box;
-        if (b.max.z - b.min.z > kLongBox) continue;  // visited below
-        if (b.Overlaps(query)) fn(i);
-    }
-    for (int i : long_)
-        if (items_[static_cast<size_t>(i)].box.Overlaps(query)) fn(i);
+    static_.Query(query, fn);
+    moving_.Query(query, fn);
 }
 
 }  // namespace engine

@@ -282,20 +282,32 @@ void PhysicsWorld::SyncProxies(float dt) {
     fresh_.clear();
     const float fall = glm::length(settings.gravity) * dt;
     int refreshed = 0;
-    for (Proxy& p : proxies_) {
+    // After colliders came or went every box goes to the broad phase again; otherwise only the
+    // moving ones and the static ones that changed.
+    const bool whole = structureChanged_ || queryDirty_ || broadPhase_.count() != static_cast<int>(proxies_.size());
+    broadPhase_.Begin(static_cast<int>(proxies_.size()));
+    for (size_t i = 0; i < proxies_.size(); ++i) {
+        Proxy& p = proxies_[i];
         // Colliders that did not move or change keep their shape and bounds: most of a track.
-        if (!ProxyCurrent(p)) {
+        const bool current = ProxyCurrent(p);
+        if (!current) {
             RefreshProxy(p);
             ++refreshed;
         }
-        p.fat = p.box;
-        if (p.body < 0) continue;
+        if (p.body < 0) {
+            if (whole || !current) {
+                p.fat = p.box;
+                broadPhase_.Set(static_cast<int>(i), p.fat, false);
+            }
+            continue;
+        }
         SolverBody& sb = solver_[static_cast<size_t>(p.body)];
         if (p.shape.type == ShapeType::Sphere) sb.maxRadius = std::max(sb.maxRadius, p.shape.radius);
         if (sb.dynamic && sb.awake)
             p.fat = p.box.Expanded((glm::length(sb.v) + fall) * dt + settings.contactOffset);
         else
             p.fat = p.box.Expanded(settings.contactOffset);
+        broadPhase_.Set(static_cast<int>(i), p.fat, true);
     }
     for (size_t i = 0; i < bodies_.size(); ++i) {
         SolverBody& sb = solver_[i];
@@ -310,9 +322,7 @@ void PhysicsWorld::SyncProxies(float dt) {
 }
 
 void PhysicsWorld::UpdateBroadPhase() {
-    broadPhase_.Begin(static_cast<int>(proxies_.size()));
-    for (size_t i = 0; i < proxies_.size(); ++i)
-        broadPhase_.Set(static_cast<int>(i), proxies_[i].fat, proxies_[i].body >= 0);
+    // SyncProxies handed over the boxes.
     broadPhase_.Finish(structureChanged_);
     structureChanged_ = false;
     queryDirty_ = false;

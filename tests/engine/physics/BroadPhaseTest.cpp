@@ -53,6 +53,11 @@ std::set<std::pair<int, int>> SweepPairs(BroadPhase& bp) {
     return out;
 }
 
+void ShiftAlongZ(Aabb& b, float dz) {
+    b.min.z += dz;
+    b.max.z += dz;
+}
+
 }  // namespace
 
 TEST(BroadPhase, SweepFindsExactlyThePairsWithAMovingSide) {
@@ -88,5 +93,68 @@ TEST(BroadPhase, QueryMatchesBruteForceIncludingLongBoxes) {
             if (s.boxes[i].Overlaps(query)) expected.insert(i);
         bp.Query(query, [&](int i) { EXPECT_TRUE(found.insert(i).second) << "box reported twice"; });
         EXPECT_EQ(found, expected) << "query " << q;
+    }
+}
+
+// Between steps the world sets only what moved or changed: the moving boxes, and a static box
+// only when its collider changed. Whatever subset comes again, pairs and queries must match a
+// brute-force answer over the boxes as they are now.
+TEST(BroadPhase, BoxesSetAgainBetweenStepsAreSeenWhicheverChanged) {
+    struct Case {
+        const char* name;
+        // Changes s and sets again in bp what changed.
+        void (*change)(Scene& s, BroadPhase& bp, RandomGenerator& rng);
+    };
+    const Case cases[] = {
+        {"the moving boxes move, no static one is set",
+         [](Scene& s, BroadPhase& bp, RandomGenerator& rng) {
+             for (size_t i = 0; i < s.boxes.size(); ++i) {
+                 if (!s.moving[i]) continue;
+                 ShiftAlongZ(s.boxes[i], rng.Range(-8.f, 8.f));
+                 bp.Set(static_cast<int>(i), s.boxes[i], true);
+             }
+         }},
+        {"one static box moves far along the track",
+         [](Scene& s, BroadPhase& bp, RandomGenerator&) {
+             ShiftAlongZ(s.boxes[1], 200.f);
+             bp.Set(1, s.boxes[1], false);
+         }},
+        {"a static box grows long and a long one shrinks",
+         [](Scene& s, BroadPhase& bp, RandomGenerator&) {
+             s.boxes[2].max.z = s.boxes[2].min.z + 120.f;
+             s.boxes[97].max.z = s.boxes[97].min.z + 2.f;
+             bp.Set(2, s.boxes[2], false);
+             bp.Set(97, s.boxes[97], s.moving[97]);
+         }},
+        {"boxes change sides",
+         [](Scene& s, BroadPhase& bp, RandomGenerator&) {
+             for (int i : {3, 10, 40, 41}) {
+                 s.moving[static_cast<size_t>(i)] = !s.moving[static_cast<size_t>(i)];
+                 bp.Set(i, s.boxes[static_cast<size_t>(i)], s.moving[static_cast<size_t>(i)]);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene s = MakeTrack(11, 500);
+        BroadPhase bp;
+        Load(bp, s, true);
+        ASSERT_EQ(SweepPairs(bp), BruteForcePairs(s));
+        RandomGenerator rng(5);
+        for (int round = 0; round < 3; ++round) {
+            c.change(s, bp, rng);
+            bp.Finish(false);
+            EXPECT_EQ(SweepPairs(bp), BruteForcePairs(s)) << "round " << round;
+            for (int q = 0; q < 20; ++q) {
+                vec3 center(rng.Range(-5.f, 5.f), rng.Range(-2.f, 4.f), rng.Range(-10.f, 610.f));
+                vec3 h(rng.Range(0.f, 3.f), rng.Range(0.f, 3.f), rng.Range(0.f, 20.f));
+                Aabb query{center - h, center + h};
+                std::set<int> expected, found;
+                for (int i = 0; i < static_cast<int>(s.boxes.size()); ++i)
+                    if (s.boxes[static_cast<size_t>(i)].Overlaps(query)) expected.insert(i);
+                bp.Query(query, [&](int i) { EXPECT_TRUE(found.insert(i).second) << "box reported twice"; });
+                EXPECT_EQ(found, expected) << "round " << round << " query " << q;
+            }
+        }
     }
 }
