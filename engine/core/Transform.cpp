@@ -24,8 +24,13 @@ void Transform::MarkDirty() {
 
 void Transform::UpdateWorld() const {
     if (!dirty_) return;
-    glm::mat4 local = glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.f), localScale_);
+    // Translation * rotation * scale, written out: the rotation's columns scaled, the position
+    // as the last column (the same numbers the three matrix products give, at a third of the work).
+    glm::mat4 local = glm::mat4_cast(localRotation_);
+    local[0] *= localScale_.x;
+    local[1] *= localScale_.y;
+    local[2] *= localScale_.z;
+    local[3] = vec4(localPosition_, 1.f);
     if (parent_) {
         parent_->UpdateWorld();
         localToWorld_ = parent_->localToWorld_ * local;
@@ -84,8 +89,15 @@ void Transform::SetRotation(quat q) {
 }
 
 void Transform::SetPositionAndRotation(vec3 p, quat q) {
-    SetPosition(p);
-    SetRotation(q);
+    // One change for both (each setter alone would walk the children).
+    if (parent_) {
+        localPosition_ = vec3(glm::inverse(parent_->localToWorldMatrix()) * vec4(p, 1.f));
+        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
+    } else {
+        localPosition_ = p;
+        localRotation_ = glm::normalize(q);
+    }
+    Changed();
 }
 
 vec3 Transform::lossyScale() const {

@@ -153,9 +153,10 @@ void PhysicsWorld::Remove(Rigidbody* b) {
 
 void PhysicsWorld::InvalidateBodiesBelow(GameObject* root) {
     if (!root) return;
-    std::vector<Collider*> below;
-    root->GetComponentsInChildren<Collider>(below, true);
-    for (Collider* c : below) c->bodyValid_ = false;
+    // Bodies come and go with every thrown sphere: the list is kept to keep its memory.
+    collidersBelow_.clear();
+    root->GetComponentsInChildren<Collider>(collidersBelow_, true);
+    for (Collider* c : collidersBelow_) c->bodyValid_ = false;
 }
 
 Rigidbody* PhysicsWorld::FindBody(const Collider& c) {

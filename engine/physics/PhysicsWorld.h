@@ -168,6 +168,7 @@ private:
     std::vector<Overlap> overlaps_, previousOverlaps_;
     std::vector<TriggerEvent> events_;
     std::vector<Ref<Component>> receivers_;
+    std::vector<Collider*> collidersBelow_;
     bool delivering_ = false;
     PhysicsStats stats_;
 };
