@@ -80,6 +80,8 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement) {
             if (c == old) c = t;
     }
     for (Transform* c : t->children_) c->parent_ = t;
+    // The children it took over may have been read (clean): the change must reach them.
+    t->cleanBelow_ = true;
     t->Changed();
     transform_ = t;
     old->destroyed_ = true;

@@ -19,6 +19,14 @@ void Transform::MarkDirty() {
     dirty_ = true;
     ++changeCount_;
     OnTransformChanged();
+    MarkChildrenDirty();
+}
+
+void Transform::MarkChildrenDirty() {
+    // Children are only visited when one of them was cleaned since the last visit: a bone
+    // written every frame does not walk the thousand spheres under it that nobody read.
+    if (!cleanBelow_) return;
+    cleanBelow_ = false;
     for (Transform* c : children_) c->MarkDirty();
 }
 
@@ -40,14 +48,16 @@ void Transform::UpdateWorld() const {
         worldRotation_ = localRotation_;
     }
     dirty_ = false;
+    if (parent_) parent_->cleanBelow_ = true;
 }
 
 void Transform::Changed() {
-    // This node changed even if its cache was already stale, so its children are walked anyway.
+    // This node changed even if its cache was already stale; its children are told as far as
+    // any of them is clean.
     dirty_ = true;
     ++changeCount_;
     OnTransformChanged();
-    for (Transform* c : children_) c->MarkDirty();
+    MarkChildrenDirty();
 }
 
 void Transform::SetLocalPosition(vec3 p) {

@@ -96,6 +96,7 @@ private:
     friend class Scene;
 
     void MarkDirty();
+    void MarkChildrenDirty();
     void Changed();
     void UpdateWorld() const;
     void DetachFromParent();
@@ -109,6 +110,9 @@ private:
     mutable glm::mat4 localToWorld_{1.f};
     mutable quat worldRotation_{1.f, 0.f, 0.f, 0.f};
     mutable bool dirty_ = true;
+    // Some child was cleaned since the children were last marked dirty (otherwise all of them,
+    // and so everything below, are dirty and a change need not walk them).
+    mutable bool cleanBelow_ = false;
     uint32_t changeCount_ = 0;
 };
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/engine.h"
 #include "engine/testing/World.h"
 
@@ -256,6 +258,94 @@ TEST(Hierarchy, WorldValuesFollowParentsAndSetParentKeepsWorldPose) {
     EXPECT_NEAR(glm::length(child->localPosition() - local), 0.f, 1e-5);
     EXPECT_NEAR(glm::length(child->position() - (glm::vec3(1, 2, 3) + Euler({0, 90, 0}) * local)), 0.f, 1e-4);
     EXPECT_EQ(world.scene().Find("P/C"), child->gameObject());
+}
+
+// World values are cached and a change marks only the nodes below it that were read since: a
+// node must never keep a stale value, whatever was read in between. Changes and reads are
+// drawn at random along a chain with a side branch, against matrices multiplied afresh.
+TEST(Hierarchy, WorldValuesStayRightWhateverWasReadBetweenChanges) {
+    World world;
+    std::vector<Transform*> nodes;
+    Transform* root = world.scene().CreateGameObject("Root")->transform();
+    nodes.push_back(root);
+    for (int i = 0; i < 4; ++i)
+        nodes.push_back(world.scene().CreateGameObject("N" + std::to_string(i), nodes.back())->transform());
+    nodes.push_back(world.scene().CreateGameObject("Side", nodes[1])->transform());
+    auto expected = [](const Transform* t) {
+        glm::mat4 m(1.f);
+        for (; t; t = t->parent())
+            m = glm::translate(glm::mat4(1.f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+                glm::scale(glm::mat4(1.f), t->localScale()) * m;
+        return glm::vec3(m[3]);
+    };
+    RandomGenerator rng(3);
+    for (int round = 0; round < 400; ++round) {
+        Transform* t = nodes[static_cast<size_t>(rng.Range(0, static_cast<int>(nodes.size())))];
+        switch (rng.Range(0, 4)) {
+            case 0: t->SetLocalPosition({rng.Range(-2.f, 2.f), rng.Range(-2.f, 2.f), rng.Range(-2.f, 2.f)}); break;
+            case 1: t->SetLocalRotation(Euler({rng.Range(-90.f, 90.f), rng.Range(-90.f, 90.f), 0.f})); break;
+            case 2: t->SetLocalScale(glm::vec3(rng.Range(0.5f, 2.f))); break;
+            default: {  // a read somewhere, which cleans that node and those above it
+                Transform* r = nodes[static_cast<size_t>(rng.Range(0, static_cast<int>(nodes.size())))];
+                ASSERT_LT(glm::length(r->position() - expected(r)), 1e-3f) << "round " << round;
+            }
+        }
+    }
+    for (Transform* t : nodes) EXPECT_LT(glm::length(t->position() - expected(t)), 1e-3f) << t->Path();
+}
+
+// changeCount() lets a reader tell whether a node may have moved since it read it: every
+// change of the node, of an ancestor or of its parent counts, and nothing else does.
+TEST(Hierarchy, ChangeCountGrowsWithEveryChangeAboveAndOnlyThen) {
+    World world;
+    Transform* root = world.scene().CreateGameObject("Root")->transform();
+    Transform* mid = world.scene().CreateGameObject("Mid", root)->transform();
+    Transform* leaf = world.scene().CreateGameObject("Leaf", mid)->transform();
+    Transform* other = world.scene().CreateGameObject("Other")->transform();
+    struct Case {
+        const char* name;
+        void (*change)(Transform* root, Transform* mid, Transform* leaf, Transform* other);
+        bool counts;
+    };
+    const Case cases[] = {
+        {"the node itself", [](Transform*, Transform*, Transform* l, Transform*) { l->SetLocalScale({2, 2, 2}); }, true},
+        {"its grandparent", [](Transform* r, Transform*, Transform*, Transform*) { r->SetPosition({1, 0, 0}); }, true},
+        {"its grandparent twice",
+         [](Transform* r, Transform*, Transform*, Transform*) {
+             r->SetPosition({2, 0, 0});
+             r->SetPosition({3, 0, 0});
+         },
+         true},
+        {"its parent, to another parent",
+         [](Transform*, Transform* m, Transform*, Transform* o) { m->SetParent(o, false); }, true},
+        {"an unrelated object", [](Transform*, Transform*, Transform*, Transform* o) { o->Rotate({0, 10, 0}); }, false},
+        {"only a read", [](Transform* r, Transform*, Transform*, Transform*) { (void)r->position(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)leaf->position();  // the reader reads, then keeps the count
+        const uint32_t kept = leaf->changeCount();
+        c.change(root, mid, leaf, other);
+        EXPECT_EQ(leaf->changeCount() != kept, c.counts);
+        mid->SetParent(root, false);
+    }
+}
+
+// A Transform replaced by a derived one (as a RectTransform is added) takes over children that
+// may have been read: changes of the new one must still reach them.
+class PivotTransform : public Transform {
+    ENGINE_COMPONENT(PivotTransform)
+};
+
+TEST(Hierarchy, ChildrenFollowATransformThatWasReplaced) {
+    World world;
+    GameObject* parent = world.scene().CreateGameObject("P");
+    Transform* child = world.scene().CreateGameObject("C", parent->transform())->transform();
+    child->SetLocalPosition({0, 1, 0});
+    EXPECT_NEAR(child->position().y, 1.f, 1e-6f);
+    parent->AddComponent<PivotTransform>();
+    parent->transform()->SetPosition({0, 5, 0});
+    EXPECT_NEAR(child->position().y, 6.f, 1e-5f);
 }
 
 TEST(SendMessage, ReachesRegisteredHandlersOnTheNamedObject) {
