@@ -8,19 +8,25 @@ bool SameBox(const Aabb& a, const Aabb& b) { return a.min == b.min && a.max == b
 
 void BroadPhase::Begin(int count) {
     const size_t n = static_cast<size_t>(std::max(count, 0));
-    if (n == items_.size()) return;
+    // Items cut off leave their list; items added join one when they are set.
+    for (size_t i = n; i < items_.size(); ++i) {
+        if (items_[i].side == Side::Static) staticDirty_ = true;
+        if (items_[i].side == Side::Moving) movingDirty_ = true;
+    }
     items_.resize(n);
-    staticDirty_ = movingDirty_ = true;
 }
 
 void BroadPhase::Set(int index, const Aabb& box, bool moving) {
     Item& it = items_[static_cast<size_t>(index)];
-    if (it.moving != moving)
-        staticDirty_ = movingDirty_ = true;
-    else if (!moving && !SameBox(it.box, box))
+    const Side side = moving ? Side::Moving : Side::Static;
+    if (it.side != side) {
+        if (it.side == Side::Static || side == Side::Static) staticDirty_ = true;
+        if (it.side == Side::Moving || side == Side::Moving) movingDirty_ = true;
+    } else if (!moving && !SameBox(it.box, box)) {
         staticDirty_ = true;
+    }
     it.box = box;
-    it.moving = moving;
+    it.side = side;
 }
 
 void BroadPhase::SortedList::Build(const std::vector<Item>& items, const std::vector<int>& order) {
@@ -50,7 +56,7 @@ void BroadPhase::SortMoving(bool rebuild) {
     if (rebuild) {
         movingOrder_.clear();
         for (size_t i = 0; i < items_.size(); ++i)
-            if (items_[i].moving) movingOrder_.push_back(static_cast<int>(i));
+            if (items_[i].moving()) movingOrder_.push_back(static_cast<int>(i));
         std::stable_sort(movingOrder_.begin(), movingOrder_.end(), less);
         return;
     }
@@ -67,11 +73,12 @@ void BroadPhase::SortMoving(bool rebuild) {
 }
 
 void BroadPhase::Finish(bool structureChanged) {
-    if (structureChanged) staticDirty_ = movingDirty_ = true;
+    // Moving items may have traded places: their order is cheap to make again.
+    if (structureChanged) movingDirty_ = true;
     if (staticDirty_) {
         staticOrder_.clear();
         for (size_t i = 0; i < items_.size(); ++i)
-            if (!items_[i].moving) staticOrder_.push_back(static_cast<int>(i));
+            if (items_[i].side == Side::Static) staticOrder_.push_back(static_cast<int>(i));
         std::stable_sort(staticOrder_.begin(), staticOrder_.end(), [this](int a, int b) {
             return items_[static_cast<size_t>(a)].box.min.z < items_[static_cast<size_t>(b)].box.min.z;
         });

@@ -35,7 +35,9 @@ public:
     void Begin(int count);
     void Set(int index, const Aabb& box, bool moving);
     // Sorts what changed. `structureChanged` says items were added or removed since the last
-    // Finish (indices now name other colliders), so both lists are rebuilt.
+    // Finish (indices now name other colliders): every box has been set again, and a list is
+    // rebuilt only if its boxes differ at some index (thrown spheres coming and going leave the
+    // static list as it was).
     void Finish(bool structureChanged);
 
     int count() const { return static_cast<int>(items_.size()); }
@@ -51,9 +53,11 @@ public:
     void Query(const Aabb& query, Fn&& fn) const;
 
 private:
+    enum class Side : uint8_t { Unset, Static, Moving };
     struct Item {
         Aabb box;
-        bool moving = false;
+        Side side = Side::Unset;
+        bool moving() const { return side == Side::Moving; }
     };
     // A box copied into a sorted list, so the inner loops do not chase indices.
     struct Entry {

@@ -59,6 +59,11 @@ struct PhysicsWorld::Contact {
     float relativeVelocity = 0.f;
     float normalImpulse = 0.f, tangentImpulse1 = 0.f, tangentImpulse2 = 0.f, maxNormalImpulse = 0.f;
     bool skip = false;
+    // Filled by the solver once every wake-up of the step is known, for its iterations.
+    SolverBody* bodyA = nullptr;
+    SolverBody* bodyB = nullptr;
+    bool movesA = false, movesB = false;
+    float bias = 0.f;  // the velocity the normal row aims at beyond zero approach
 };
 
 struct PhysicsWorld::Overlap {
@@ -467,36 +472,44 @@ void PhysicsWorld::SolveContacts(float dt) {
         c.relativeVelocity = glm::dot(rel, n);
     }
 
-    auto apply = [&](Contact& c, vec3 impulse) {
-        SolverBody& A = bodyOf(c.a);
-        SolverBody& B = bodyOf(c.b);
-        if (moves(A)) {
+    // Which side moves is settled now that every wake-up of this step happened (a body woken
+    // by a later contact is pushed by the earlier ones too), and so are the targets.
+    for (Contact& c : contacts_) {
+        c.bodyA = &bodyOf(c.a);
+        c.bodyB = &bodyOf(c.b);
+        c.movesA = moves(*c.bodyA);
+        c.movesB = moves(*c.bodyB);
+        // Normal: a gap may be closed within this step but not crossed; an overlap beyond the
+        // slop is pushed out a share at a time.
+        c.bias = c.separation > 0.f ? c.separation * invDt
+                                    : std::max(settings.baumgarte * (c.separation + settings.penetrationSlop) * invDt,
+                                               -settings.maxDepenetrationVelocity);
+    }
+
+    auto apply = [](Contact& c, vec3 impulse) {
+        if (c.movesA) {
+            SolverBody& A = *c.bodyA;
             A.v += impulse * A.invMass;
             A.w += glm::cross(c.rA, impulse) * A.invInertia;
         }
-        if (moves(B)) {
+        if (c.movesB) {
+            SolverBody& B = *c.bodyB;
             B.v -= impulse * B.invMass;
             B.w -= glm::cross(c.rB, impulse) * B.invInertia;
         }
     };
-    auto relativeVelocity = [&](const Contact& c) {
-        const SolverBody& A = bodyOf(c.a);
-        const SolverBody& B = bodyOf(c.b);
+    auto relativeVelocity = [](const Contact& c) {
+        const SolverBody& A = *c.bodyA;
+        const SolverBody& B = *c.bodyB;
         return PointVelocity(A.v, A.w, c.rA) - PointVelocity(B.v, B.w, c.rB);
     };
 
     for (int iteration = 0; iteration < std::max(settings.solverIterations, 1); ++iteration) {
         for (Contact& c : contacts_) {
             if (c.skip) continue;
-            // Normal: a gap may be closed within this step but not crossed; an overlap beyond
-            // the slop is pushed out a share at a time.
             vec3 rel = relativeVelocity(c);
             float vn = glm::dot(rel, c.normal);
-            float bias = c.separation > 0.f
-                             ? c.separation * invDt
-                             : std::max(settings.baumgarte * (c.separation + settings.penetrationSlop) * invDt,
-                                        -settings.maxDepenetrationVelocity);
-            float lambda = -c.normalMass * (vn + bias);
+            float lambda = -c.normalMass * (vn + c.bias);
             float total = std::max(c.normalImpulse + lambda, 0.f);
             lambda = total - c.normalImpulse;
             c.normalImpulse = total;

@@ -104,6 +104,7 @@ TEST(BroadPhase, BoxesSetAgainBetweenStepsAreSeenWhicheverChanged) {
         const char* name;
         // Changes s and sets again in bp what changed.
         void (*change)(Scene& s, BroadPhase& bp, RandomGenerator& rng);
+        bool structureChanged = false;
     };
     const Case cases[] = {
         {"the moving boxes move, no static one is set",
@@ -133,6 +134,27 @@ TEST(BroadPhase, BoxesSetAgainBetweenStepsAreSeenWhicheverChanged) {
                  bp.Set(i, s.boxes[static_cast<size_t>(i)], s.moving[static_cast<size_t>(i)]);
              }
          }},
+        // As the world removes a collider: the last one takes its place and every box is set.
+        {"a box leaves from the middle, the last one takes its place",
+         [](Scene& s, BroadPhase& bp, RandomGenerator& rng) {
+             const size_t gone = static_cast<size_t>(rng.Range(0, static_cast<int>(s.boxes.size())));
+             s.boxes[gone] = s.boxes.back();
+             s.moving[gone] = s.moving.back();
+             s.boxes.pop_back();
+             s.moving.pop_back();
+             bp.Begin(static_cast<int>(s.boxes.size()));
+             for (size_t i = 0; i < s.boxes.size(); ++i) bp.Set(static_cast<int>(i), s.boxes[i], s.moving[i]);
+         },
+         true},
+        {"a box comes",
+         [](Scene& s, BroadPhase& bp, RandomGenerator& rng) {
+             vec3 c(rng.Range(-4.f, 4.f), rng.Range(-1.f, 3.f), rng.Range(0.f, 400.f));
+             s.boxes.push_back({c - vec3(1.f), c + vec3(1.f)});
+             s.moving.push_back(s.boxes.size() % 2 == 0);
+             bp.Begin(static_cast<int>(s.boxes.size()));
+             for (size_t i = 0; i < s.boxes.size(); ++i) bp.Set(static_cast<int>(i), s.boxes[i], s.moving[i]);
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,7 +165,7 @@ TEST(BroadPhase, BoxesSetAgainBetweenStepsAreSeenWhicheverChanged) {
         RandomGenerator rng(5);
         for (int round = 0; round < 3; ++round) {
             c.change(s, bp, rng);
-            bp.Finish(false);
+            bp.Finish(c.structureChanged);
             EXPECT_EQ(SweepPairs(bp), BruteForcePairs(s)) << "round " << round;
             for (int q = 0; q < 20; ++q) {
                 vec3 center(rng.Range(-5.f, 5.f), rng.Range(-2.f, 4.f), rng.Range(-10.f, 610.f));
