@@ -81,7 +81,7 @@ void Canvas::UpdateLayout(glm::ivec2 screen) {
     } else {
         scaleFactor_ = rootCanvas()->scaleFactor();
     }
-    rt->SyncTree();
+    rt->SyncChanged();
 }
 
 void Canvas::Visit(Archive& a) {

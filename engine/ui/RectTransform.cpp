@@ -15,55 +15,73 @@ ENGINE_REGISTER_COMPONENT(RectTransform);
 glm::vec2 RectTransform::offsetMin() const { return anchoredPosition_ - sizeDelta_ * pivot_; }
 glm::vec2 RectTransform::offsetMax() const { return anchoredPosition_ + sizeDelta_ * (glm::vec2(1.f) - pivot_); }
 
+void RectTransform::SetRectField(glm::vec2& field, glm::vec2 v) {
+    if (field != v) {
+        field = v;
+        MarkStale();
+    }
+}
+
 void RectTransform::SetAnchorMin(glm::vec2 v) {
-    anchorMin_ = v;
+    SetRectField(anchorMin_, v);
     Sync();
 }
 
 void RectTransform::SetAnchorMax(glm::vec2 v) {
-    anchorMax_ = v;
+    SetRectField(anchorMax_, v);
     Sync();
 }
 
 void RectTransform::SetAnchors(glm::vec2 min, glm::vec2 max) {
-    anchorMin_ = min;
-    anchorMax_ = max;
+    SetRectField(anchorMin_, min);
+    SetRectField(anchorMax_, max);
     Sync();
 }
 
 void RectTransform::SetPivot(glm::vec2 v) {
-    pivot_ = v;
+    SetRectField(pivot_, v);
     Sync();
 }
 
 void RectTransform::SetAnchoredPosition(glm::vec2 v) {
+    // The children stand relative to this element's rectangle, which does not move with it.
     anchoredPosition_ = v;
     Sync();
 }
 
 void RectTransform::SetSizeDelta(glm::vec2 v) {
-    sizeDelta_ = v;
+    SetRectField(sizeDelta_, v);
     Sync();
 }
 
 void RectTransform::SetOffsetMin(glm::vec2 v) {
     glm::vec2 offset = v - offsetMin();
-    sizeDelta_ -= offset;
+    SetRectField(sizeDelta_, sizeDelta_ - offset);
     anchoredPosition_ += offset * (glm::vec2(1.f) - pivot_);
     Sync();
 }
 
 void RectTransform::SetOffsetMax(glm::vec2 v) {
     glm::vec2 offset = v - offsetMax();
-    sizeDelta_ += offset;
+    SetRectField(sizeDelta_, sizeDelta_ + offset);
     anchoredPosition_ += offset * pivot_;
     Sync();
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     const int i = axis == Axis::Horizontal ? 0 : 1;
-    sizeDelta_[i] = size - parentRect().size()[i] * (anchorMax_[i] - anchorMin_[i]);
+    glm::vec2 v = sizeDelta_;
+    v[i] = size - parentRect().size()[i] * (anchorMax_[i] - anchorMin_[i]);
+    SetRectField(sizeDelta_, v);
     Sync();
+}
+
+void RectTransform::MarkStale() {
+    layoutStale_ = true;
+    // Not stopped at an ancestor already marked: a subtree moved under a parent takes its marks
+    // along, and the new ancestors must learn of them.
+    for (Transform* t = parent(); t; t = t->parent())
+        if (auto* rt = t->As<RectTransform>()) rt->staleBelow_ = true;
 }
 
 Rect RectTransform::parentRect() const {
@@ -120,6 +138,8 @@ void RectTransform::Sync() {
 }
 
 void RectTransform::SyncTree() {
+    layoutStale_ = false;
+    staleBelow_ = false;
     Sync();
     for (Transform* c : children())
         if (auto* rt = c->As<RectTransform>())
@@ -137,6 +157,28 @@ void RectTransform::SyncBelow(Transform* t) {
             SyncBelow(c);
 }
 
+void RectTransform::SyncChanged() {
+    if (layoutStale_) {
+        SyncTree();
+        return;
+    }
+    if (!staleBelow_) return;
+    staleBelow_ = false;
+    for (Transform* c : children())
+        if (auto* rt = c->As<RectTransform>())
+            rt->SyncChanged();
+        else
+            SyncChangedBelow(c);
+}
+
+void RectTransform::SyncChangedBelow(Transform* t) {
+    for (Transform* c : t->children())
+        if (auto* rt = c->As<RectTransform>())
+            rt->SyncChanged();
+        else
+            SyncChangedBelow(c);
+}
+
 void RectTransform::OnTransformChanged() {
     if (syncing_ || !gameObject()) return;
     vec3 lp = localPosition();
@@ -147,6 +189,9 @@ void RectTransform::OnTransformChanged() {
         drivenReference_ = AnchorReference(parentRect());
         drivenParent_ = parent();
         driven_ = true;
+        // A new parent (or a new element where a plain Transform stood): its rectangle and the
+        // ones below follow another parent now.
+        MarkStale();
     } else if (lp.x == drivenLocal_.x && lp.y == drivenLocal_.y) {
         return;  // an ancestor moved, or only z, rotation or scale changed
     }
@@ -160,7 +205,10 @@ void RectTransform::Visit(Archive& a) {
     a.Field("pivot", pivot_);
     a.Field("anchoredPosition", anchoredPosition_);
     a.Field("sizeDelta", sizeDelta_);
-    if (a.reading()) Sync();
+    if (a.reading()) {
+        MarkStale();
+        Sync();
+    }
 }
 
 }  // namespace engine

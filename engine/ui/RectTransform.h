@@ -63,6 +63,12 @@ public:
     void Sync();
     // Sync for this element and every RectTransform below it, parents first.
     void SyncTree();
+    // SyncTree only where it can change something: below an element whose rectangle changed
+    // (anchors, pivot, size, offsets, loaded fields), at an element that came under another
+    // parent or became a RectTransform. Every other element already stands where Sync puts it.
+    void SyncChanged();
+    // Whether this element or one below it waits for SyncChanged.
+    bool layoutPending() const { return layoutStale_ || staleBelow_; }
 
     void Visit(Archive& a) override;
 
@@ -72,6 +78,11 @@ protected:
 private:
     glm::vec2 AnchorReference(const Rect& parent) const;
     static void SyncBelow(Transform* t);
+    static void SyncChangedBelow(Transform* t);
+    // This element's rectangle (or its parent) changed: it and everything below it need a
+    // Sync, and every RectTransform above learns that something below it waits.
+    void MarkStale();
+    void SetRectField(glm::vec2& field, glm::vec2 v);
 
     glm::vec2 anchorMin_{0.5f, 0.5f};
     glm::vec2 anchorMax_{0.5f, 0.5f};
@@ -85,6 +96,8 @@ private:
     const Transform* drivenParent_ = nullptr;
     bool driven_ = false;
     bool syncing_ = false;
+    bool layoutStale_ = true;   // this element and its subtree wait for a Sync
+    bool staleBelow_ = false;   // some RectTransform below waits
 };
 
 }  // namespace engine
