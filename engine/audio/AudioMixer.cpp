@@ -209,12 +209,32 @@ void AudioMixer::Mix(float* out, int frames) {
     for (int i = 0; i < frames * 2; ++i) out[i] = SoftLimit(out[i]);
 }
 
-void AudioMixer::Render(float* out, int frames) {
+void AudioMixer::MoveDuck(int frames) {
     bool effectsSounding = false;
     for (const Voice& v : voices_) effectsSounding |= !v.done && v.bus == AudioBus::Effects;
     const float duckTarget = effectsSounding ? duckLevel_ : 1.f;
     // The duck moves a little each block (about 60 ms to settle at 512-frame blocks).
     duck_ += (duckTarget - duck_) * std::min(1.f, static_cast<float>(frames) / 2048.f);
+}
+
+void AudioMixer::Advance(int frames) {
+    MoveDuck(frames);
+    for (Voice& v : voices_) {
+        if (v.done) continue;
+        const double n = v.clip->frames();
+        // Render checks the position before each frame it plays: the block's last check sees
+        // the position after frames - 1 steps.
+        if (v.position + (frames - 1) * v.step >= n && !v.loop) {
+            v.done = true;
+            continue;
+        }
+        v.position += frames * v.step;
+        if (v.loop && v.position >= n) v.position = std::fmod(v.position, n);
+    }
+}
+
+void AudioMixer::Render(float* out, int frames) {
+    MoveDuck(frames);
     for (Voice& v : voices_) {
         if (v.done) continue;
         const int bus = static_cast<int>(v.bus);
@@ -230,7 +250,7 @@ void AudioMixer::Render(float* out, int frames) {
                 }
                 v.position = std::fmod(v.position, static_cast<double>(n));
             }
-            if (out && gain > 0.f) {
+            if (gain > 0.f) {
                 const int i0 = static_cast<int>(v.position);
                 const int i1 = i0 + 1 < n ? i0 + 1 : (v.loop ? 0 : i0);
                 const float t = static_cast<float>(v.position - i0);
@@ -259,7 +279,7 @@ void AudioMixer::Update() {
         std::lock_guard lock(mutex_);
         if (!paused_) {
             const int frames = static_cast<int>(std::lround(Engine::Current().time().unscaledDeltaTime * outputRate_));
-            if (frames > 0) Render(nullptr, frames);
+            if (frames > 0) Advance(frames);
         }
     }
     ReleaseFinished();

@@ -110,8 +110,12 @@ private:
         bool done = false;
         uint64_t started = 0;
     };
-    // Moves every voice on by `frames` output frames, adding into out when not null.
+    // Moves every voice on by `frames` output frames, adding into out.
     void Render(float* out, int frames);
+    // Moves every voice on by `frames` output frames with nothing heard (a silent device):
+    // a voice ends in the block where Render would end it, without reading a sample.
+    void Advance(int frames);
+    void MoveDuck(int frames);
     void ReleaseFinished();
 
     mutable std::mutex mutex_;
