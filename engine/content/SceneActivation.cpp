@@ -51,6 +51,7 @@ void Scene::ActivateNewTrees(const std::vector<GameObject*>& roots, const std::v
         if (!c || c->destroyed_ || !c->awoken_ || !c->enabled_ || c->onEnabled_) continue;
         if (!c->gameObject()->activeInHierarchy()) continue;
         c->onEnabled_ = true;
+        QueueStart(c);
         c->OnEnable();
     }
 }

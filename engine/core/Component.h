@@ -132,6 +132,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool onEnabled_ = false;  // OnEnable ran and OnDisable has not since
+    bool startQueued_ = false;  // in the scene's queue of components waiting for Start
     bool destroyed_ = false;
     int routineCount_ = 0;
     std::vector<std::pair<std::string, MessageHandler>> messages_;

@@ -35,24 +35,73 @@ GameObject* Scene::CreateGameObject(std::string name, ParentArg parent) {
     return o;
 }
 
+void Scene::OrderedList::Add(Component* c) {
+    // Registered in creation order, so appending keeps the list sorted.
+    items.push_back(c);
+    orders.push_back(c->creationOrder());
+}
+
+void Scene::OrderedList::Remove(const Component* c) {
+    auto it = std::lower_bound(orders.begin(), orders.end(), c->creationOrder());
+    if (it == orders.end() || *it != c->creationOrder()) return;
+    Component*& slot = items[static_cast<size_t>(it - orders.begin())];
+    if (slot != c) return;
+    slot = nullptr;
+    ++holes;
+}
+
+void Scene::OrderedList::CloseHolesIfMany() {
+    if (holes == 0 || holes * 2 < items.size()) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!items[i]) continue;
+        items[kept] = items[i];
+        orders[kept] = orders[i];
+        ++kept;
+    }
+    items.resize(kept);
+    orders.resize(kept);
+    holes = 0;
+}
+
+const std::vector<uint32_t>& Scene::ListsOf(const Component& c) const {
+    const uint32_t kind = ComponentKinds::KindOf(c);
+    if (kind >= kindLists_.size()) kindLists_.resize(kind + 1);
+    KindLists& lists = kindLists_[kind];
+    if (!lists.known) {
+        lists.known = true;
+        for (uint32_t q = 0; q < typeLists_.size(); ++q)
+            if (typeLists_[q].made && ComponentKinds::Is(c, q)) lists.queries.push_back(q);
+    }
+    return lists.queries;
+}
+
 void Scene::RegisterComponent(Component* c) {
     c->creationOrder_ = nextCreationOrder_++;
-    components_.push_back(c);
     for (int pass = 0; pass < 3; ++pass)
-        if (c->hooks() & (1 << pass)) passLists_[pass].push_back(c);
-    for (uint32_t q = 0; q < typeLists_.size(); ++q)
-        if (typeLists_[q].made && ComponentKinds::Is(*c, q)) typeLists_[q].items.push_back(c);
+        if (c->hooks() & (1 << pass)) passLists_[pass].Add(c);
+    for (uint32_t q : ListsOf(*c)) typeLists_[q].list.Add(c);
 }
 
 const std::vector<Component*>& Scene::ComponentsOfType(uint32_t query) const {
     if (query >= typeLists_.size()) typeLists_.resize(query + 1);
-    TypeList& list = typeLists_[query];
-    if (!list.made) {
-        list.made = true;
-        for (Component* c : components_)
-            if (ComponentKinds::Is(*c, query)) list.items.push_back(c);
+    TypeList& type = typeLists_[query];
+    if (!type.made) {
+        type.made = true;
+        // Every type learns again which lists it belongs to.
+        for (KindLists& k : kindLists_) {
+            k.known = false;
+            k.queries.clear();
+        }
+        std::vector<Component*> found;
+        for (const auto& o : objects_)
+            for (const auto& c : o->components_)
+                if (c->creationOrder_ != 0 && !c->destroyed_ && ComponentKinds::Is(*c, query)) found.push_back(c.get());
+        std::sort(found.begin(), found.end(),
+                  [](const Component* a, const Component* b) { return a->creationOrder_ < b->creationOrder_; });
+        for (Component* c : found) type.list.Add(c);
     }
-    return list.items;
+    return type.list.items;
 }
 
 void Scene::AddRoot(GameObject* o, int index) {
@@ -78,8 +127,21 @@ void Scene::ActivateComponent(Component* c) {
     }
     if (c->enabled_ && !c->onEnabled_ && o->activeInHierarchy()) {
         c->onEnabled_ = true;
+        QueueStart(c);
         c->OnEnable();
     }
+}
+
+namespace {
+// The heap's order: the earliest made on top.
+bool MadeLater(const Component* a, const Component* b) { return a->creationOrder() > b->creationOrder(); }
+}  // namespace
+
+void Scene::QueueStart(Component* c) {
+    if (c->started_ || c->startQueued_) return;
+    c->startQueued_ = true;
+    startQueue_.push_back(c);
+    std::push_heap(startQueue_.begin(), startQueue_.end(), MadeLater);
 }
 
 void Scene::DeactivateComponent(Component* c, bool leavingHierarchy) {
@@ -249,12 +311,24 @@ void Scene::FlushDestroys() {
             for (auto& o : objs) DestroyImmediate(o.Get());
         }
     }
-    // The pass list still points at destroyed components (their memory is in the graves);
-    // drop them before the memory goes.
+    // The lists still point at destroyed components (their memory is in the graves); take them
+    // out before the memory goes.
+    bool queued = false;
+    for (const auto& c : graveComponents_) {
+        queued |= c->startQueued_;
+        // Transforms are in no list.
+        if (c->creationOrder_ == 0) continue;
+        for (int pass = 0; pass < 3; ++pass)
+            if (c->hooks() & (1 << pass)) passLists_[pass].Remove(c.get());
+        for (uint32_t q : ListsOf(*c)) typeLists_[q].list.Remove(c.get());
+    }
     if (!graveComponents_.empty()) {
-        std::erase_if(components_, [](Component* c) { return c->destroyed_; });
-        for (TypeList& list : typeLists_) std::erase_if(list.items, [](Component* c) { return c->destroyed_; });
-        for (auto& list : passLists_) std::erase_if(list, [](Component* c) { return c->destroyed_; });
+        for (auto& list : passLists_) list.CloseHolesIfMany();
+        for (TypeList& type : typeLists_) type.list.CloseHolesIfMany();
+    }
+    if (queued) {
+        std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
+        std::make_heap(startQueue_.begin(), startQueue_.end(), MadeLater);
     }
     graveComponents_.clear();
     graveObjects_.clear();
@@ -299,30 +373,52 @@ bool Scene::SendMessage(std::string_view objectName, const std::string& method, 
 // ---- Passes ---------------------------------------------------------------------------------
 
 void Scene::RunStartPass() {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->destroyed_ || c->started_ || !c->onEnabled_ || c->creationOrder_ >= startLimit_) continue;
+    // In creation order, as a walk over every component would start them: one enabled by a Start
+    // is started in the same pass when it was made after the component whose Start enabled it,
+    // and in the next frame's pass otherwise.
+    uint64_t passed = 0;
+    while (!startQueue_.empty()) {
+        Component* c = startQueue_.front();
+        if (c->creationOrder_ >= startLimit_) break;
+        std::pop_heap(startQueue_.begin(), startQueue_.end(), MadeLater);
+        startQueue_.pop_back();
+        if (c->destroyed_ || c->started_ || !c->onEnabled_) {
+            // Enabling it again queues it again.
+            c->startQueued_ = false;
+            continue;
+        }
+        if (c->creationOrder_ < passed) {
+            startLater_.push_back(c);
+            continue;
+        }
+        passed = c->creationOrder_;
+        c->startQueued_ = false;
         c->started_ = true;
         c->Start();
     }
+    for (Component* c : startLater_) {
+        startQueue_.push_back(c);
+        std::push_heap(startQueue_.begin(), startQueue_.end(), MadeLater);
+    }
+    startLater_.clear();
 }
 
 void Scene::RunFixedUpdate() {
-    const auto& list = passLists_[0];
+    const auto& list = passLists_[0].items;
     for (size_t i = 0, n = list.size(); i < n; ++i)
-        if (Component* c = list[i]; !c->destroyed_ && c->started_ && c->onEnabled_) c->FixedUpdate();
+        if (Component* c = list[i]; c && !c->destroyed_ && c->started_ && c->onEnabled_) c->FixedUpdate();
 }
 
 void Scene::RunUpdate() {
-    const auto& list = passLists_[1];
+    const auto& list = passLists_[1].items;
     for (size_t i = 0, n = list.size(); i < n; ++i)
-        if (Component* c = list[i]; !c->destroyed_ && c->started_ && c->onEnabled_) c->Update();
+        if (Component* c = list[i]; c && !c->destroyed_ && c->started_ && c->onEnabled_) c->Update();
 }
 
 void Scene::RunLateUpdate() {
-    const auto& list = passLists_[2];
+    const auto& list = passLists_[2].items;
     for (size_t i = 0, n = list.size(); i < n; ++i)
-        if (Component* c = list[i]; !c->destroyed_ && c->started_ && c->onEnabled_) c->LateUpdate();
+        if (Component* c = list[i]; c && !c->destroyed_ && c->started_ && c->onEnabled_) c->LateUpdate();
 }
 
 }  // namespace engine

@@ -65,18 +65,19 @@ public:
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (Component* c : ComponentsOfType(ComponentKinds::QueryOf<T>()))
-            if (!c->destroyed_ && (includeInactive || c->gameObject()->activeInHierarchy())) return ComponentAs<T>(c);
+            if (c && !c->destroyed_ && (includeInactive || c->gameObject()->activeInHierarchy())) return ComponentAs<T>(c);
         return nullptr;
     }
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (Component* c : ComponentsOfType(ComponentKinds::QueryOf<T>()))
-            if (!c->destroyed_ && (includeInactive || c->gameObject()->activeInHierarchy()))
+            if (c && !c->destroyed_ && (includeInactive || c->gameObject()->activeInHierarchy()))
                 out.push_back(ComponentAs<T>(c));
         return out;
     }
-    // Every component (destroyed ones until the end of the frame) that is of the queried type.
+    // Every component of the queried type in creation order (destroyed ones until the end of
+    // the frame), with null where one was destroyed in an earlier frame.
     const std::vector<Component*>& ComponentsOfType(uint32_t query) const;
     // An active object by name, or by a path "Root/Child" from a root.
     GameObject* Find(std::string_view nameOrPath) const;
@@ -110,6 +111,9 @@ private:
     void RefreshActive(GameObject* root);
     void SetHierarchyActive(GameObject* o, bool active);
     void ActivateComponent(Component* c);
+    // Called wherever a component's OnEnable has run: one that has not started waits for its
+    // Start pass in the start queue.
+    void QueueStart(Component* c);
     void DeactivateComponent(Component* c, bool leavingHierarchy);
     void DestroyComponentNow(Component* c);
     void DestroyObjectNow(GameObject* o);
@@ -118,16 +122,39 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
-    std::vector<Component*> components_;  // creation order; destroyed ones until FlushDestroys
-    // Per ComponentKinds query: the components of that type in creation order, once asked for.
+    // Components in creation order. One that is destroyed leaves a hole (null), found by its
+    // creation order; the holes are closed once they are half the list. So a destroy costs what
+    // goes, not what exists.
+    struct OrderedList {
+        std::vector<Component*> items;
+        std::vector<uint64_t> orders;
+        size_t holes = 0;
+        void Add(Component* c);
+        void Remove(const Component* c);
+        void CloseHolesIfMany();
+    };
+    // Per ComponentKinds query: the components of that type, once asked for.
     struct TypeList {
         bool made = false;
-        std::vector<Component*> items;
+        OrderedList list;
     };
     mutable std::vector<TypeList> typeLists_;
+    // Per concrete type (ComponentKinds id): the queries with a list that the type belongs to,
+    // worked out at its first use after a list was made.
+    struct KindLists {
+        bool known = false;
+        std::vector<uint32_t> queries;
+    };
+    mutable std::vector<KindLists> kindLists_;
+    const std::vector<uint32_t>& ListsOf(const Component& c) const;
     // Per frame pass (fixed update, update, late update): the components whose type has that
-    // hook, in creation order; destroyed ones until FlushDestroys.
-    std::vector<Component*> passLists_[3];
+    // hook; destroyed ones until FlushDestroys.
+    OrderedList passLists_[3];
+    // Enabled components that have not started (and some that were since disabled or
+    // destroyed, dropped when met), a heap by creation order: the start pass costs what is
+    // waiting, not what exists. Destroyed ones leave it before their memory goes.
+    std::vector<Component*> startQueue_;
+    std::vector<Component*> startLater_;  // met by a pass that had gone past them
     uint64_t nextCreationOrder_ = 1;
     uint64_t startLimit_ = 0;
     std::vector<Ref<GameObject>> pendingObjects_;

@@ -139,6 +139,102 @@ TEST_F(FrameOrder, InactiveComponentStartsWhenFirstActivated) {
     EXPECT_EQ(journal.back(), "R.Start");
 }
 
+// Start enables (or disables) other components, as game code does from its Start.
+class Enabler : public Recorder {
+    ENGINE_COMPONENT(Enabler)
+public:
+    std::vector<Component*> enable, disable;
+    std::vector<GameObject*> activate;
+    bool addOnStart = false;
+    void Start() override {
+        Recorder::Start();
+        for (Component* c : enable) c->SetEnabled(true);
+        for (Component* c : disable) c->SetEnabled(false);
+        for (GameObject* o : activate) o->SetActive(true);
+        if (addOnStart) {
+            g_nextTag = tag + "+";
+            gameObject()->AddComponent<Recorder>()->recordPasses = false;
+        }
+    }
+};
+
+template <class T = Recorder>
+T* Quiet(World& world, const char* tag, GameObject* parent = nullptr) {
+    g_nextTag = tag;
+    auto* r = world.scene().CreateGameObject(tag, parent)->AddComponent<T>();
+    r->recordPasses = false;
+    return r;
+}
+
+std::vector<std::string> Starts(const std::vector<std::string>& journal) {
+    std::vector<std::string> out;
+    for (const std::string& e : journal)
+        if (e.ends_with(".Start")) out.push_back(e);
+    return out;
+}
+
+TEST_F(FrameOrder, StartsFollowCreationOrderWhateverEnablesThem) {
+    // A Start that enables a component made after it starts it in the same pass; one made
+    // before it waits for the next frame's pass, as a walk in creation order would.
+    World world;
+    auto* early = Quiet(world, "Early");
+    early->SetEnabled(false);
+    auto* e = Quiet<Enabler>(world, "E");
+    auto* late = Quiet(world, "Late");
+    late->SetEnabled(false);
+    auto* gone = Quiet(world, "Gone");  // enabled, then disabled by E before its turn
+    auto* child = Quiet(world, "Child");
+    GameObject* parent = world.scene().CreateGameObject("Parent");
+    child->transform()->SetParent(parent->transform());
+    parent->SetActive(false);  // its child starts when E activates it: made after E
+    e->enable = {early, late};
+    e->disable = {gone};
+    e->activate = {parent};
+    e->addOnStart = true;  // made during the pass: started in the next one
+    journal.clear();
+    world.Step();
+    EXPECT_EQ(Starts(journal), (std::vector<std::string>{"E.Start", "Late.Start", "Child.Start"}));
+    journal.clear();
+    world.Step();
+    EXPECT_EQ(Starts(journal), (std::vector<std::string>{"Early.Start", "E+.Start"}));
+    journal.clear();
+    world.Step();
+    EXPECT_TRUE(Starts(journal).empty());
+    gone->SetEnabled(true);
+    world.Step();
+    EXPECT_EQ(Starts(journal), (std::vector<std::string>{"Gone.Start"})) << "a Start missed while disabled comes once enabled";
+    gone->SetEnabled(false);
+    gone->SetEnabled(true);
+    journal.clear();
+    world.Step();
+    EXPECT_TRUE(Starts(journal).empty()) << "Start runs once";
+}
+
+TEST_F(FrameOrder, ComponentsGoneBeforeTheirStartNeverStart) {
+    World world;
+    auto* destroyed = Quiet(world, "Destroyed");
+    auto* immediate = Quiet(world, "Immediate");
+    auto* toggled = Quiet(world, "Toggled");
+    auto* kept = Quiet(world, "Kept");
+    auto* off = Quiet(world, "Off");
+    world.scene().Destroy(destroyed->gameObject());
+    world.scene().DestroyImmediate(immediate);
+    toggled->gameObject()->SetActive(false);
+    toggled->gameObject()->SetActive(true);
+    off->gameObject()->SetActive(false);
+    journal.clear();
+    world.Step();
+    // Destroyed at the end of the frame: its Start ran first, as it always has.
+    EXPECT_EQ(Starts(journal), (std::vector<std::string>{"Destroyed.Start", "Toggled.Start", "Kept.Start"}));
+    Ref<Recorder> offRef = off;
+    world.scene().Destroy(off->gameObject());
+    journal.clear();
+    world.RunFrames(2);
+    EXPECT_TRUE(Starts(journal).empty());
+    EXPECT_FALSE(offRef);
+    (void)kept;
+}
+
 TEST(FixedStep, StepsFollowTheAccumulatorAndAreCapped) {
     struct Case {
         float dt;
@@ -371,6 +467,47 @@ TEST(FindObjectOfType, SkipsInactiveUnlessAsked) {
     o->SetActive(false);
     EXPECT_EQ(world.scene().FindObjectOfType<Recorder>(), nullptr);
     EXPECT_EQ(world.scene().FindObjectOfType<Recorder>(true), r);
+}
+
+TEST(FindObjectOfType, ListsTheLiveOnesInCreationOrderThroughDestroys) {
+    // Destroys in several frames leave holes in the scene's type lists; queries and the update
+    // pass read past them, and a list made after destroys holds only what lives.
+    World world;
+    std::vector<Ref<Recorder>> made;
+    for (int i = 0; i < 12; ++i) {
+        g_nextTag = "R" + std::to_string(i);
+        made.emplace_back(world.scene().CreateGameObject(g_nextTag)->AddComponent<Recorder>());
+    }
+    EXPECT_EQ(world.scene().FindObjectsOfType<Recorder>().size(), 12u);  // the list is made
+    auto tags = [&] {
+        std::string out;
+        for (Recorder* r : world.scene().FindObjectsOfType<Recorder>()) out += r->tag + " ";
+        return out;
+    };
+    world.scene().Destroy(made[0]->gameObject());
+    world.scene().DestroyImmediate(made[5].Get());
+    world.Step();
+    EXPECT_EQ(tags(), "R1 R2 R3 R4 R6 R7 R8 R9 R10 R11 ");
+    for (int i : {1, 2, 3, 4, 6, 7}) world.scene().Destroy(made[static_cast<size_t>(i)]->gameObject());
+    world.Step();
+    EXPECT_EQ(tags(), "R8 R9 R10 R11 ");
+    EXPECT_EQ(world.scene().FindObjectOfType<Recorder>()->tag, "R8");
+    g_nextTag = "R12";
+    world.scene().CreateGameObject("R12")->AddComponent<Recorder>();
+    world.scene().Destroy(made[9]->gameObject());
+    world.Step();
+    EXPECT_EQ(tags(), "R8 R10 R11 R12 ");
+    // A list first asked for now (another type) and the update pass see the same.
+    std::vector<std::string> journal;
+    g_journal = &journal;
+    world.Step();
+    g_journal = nullptr;
+    std::vector<std::string> updates;
+    for (const std::string& e : journal)
+        if (e.ends_with(".Update")) updates.push_back(e);
+    EXPECT_EQ(updates, (std::vector<std::string>{"R8.Update", "R10.Update", "R11.Update", "R12.Update"}));
+    EXPECT_EQ(world.scene().FindObjectsOfType<Component>().size(), 4u);
+    g_nextTag = "R";
 }
 
 }  // namespace

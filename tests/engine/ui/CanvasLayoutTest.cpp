@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "engine/testing/World.h"
 #include "engine/ui/Canvas.h"
@@ -161,4 +163,69 @@ TEST_F(LayoutFixture, ScreenPointsHitTheScaledAndTurnedRectangle) {
     EXPECT_TRUE(r->ContainsScreenPoint({1080 / 2, 1920 / 2 + 99}));
     r->SetLocalScale({0, 0, 1});
     EXPECT_FALSE(r->ContainsScreenPoint({1080 / 2, 1920 / 2}));
+}
+
+TEST_F(LayoutFixture, TheFrameLayoutReachesWhatAWholeResyncGives) {
+    // The frame's layout re-syncs only what a change can reach. After each change below, a
+    // full re-sync of the canvas must find every element already where it puts it.
+    Transform* root = canvas->transform();
+    RectTransform* panel = Element("Panel", root);
+    panel->SetAnchors({0, 0}, {1, 1});
+    panel->SetOffsetMin({20, 20});
+    panel->SetOffsetMax({-20, -20});
+    RectTransform* bar = Element("Bar", panel);
+    bar->SetAnchors({0, 1}, {1, 1});
+    bar->SetSizeDelta({-10, 60});
+    bar->SetPivot({0.5f, 1});
+    RectTransform* fill = Element("Fill", bar);
+    fill->SetAnchors({0, 0}, {0.5f, 1});
+    fill->SetSizeDelta({0, 0});
+    RectTransform* corner = Element("Corner", bar);
+    corner->SetAnchors({1, 0}, {1, 0});
+    corner->SetSizeDelta({8, 8});
+    GameObject* group = world.scene().CreateGameObject("Group", panel);  // a plain Transform
+    RectTransform* inGroup = Element("InGroup", group->transform());
+    inGroup->SetAnchors({1, 1}, {1, 1});
+    RectTransform* side = Element("Side", root);
+    side->SetAnchors({1, 0}, {1, 1});
+    side->SetSizeDelta({100, 0});
+    world.Step();
+
+    const std::vector<RectTransform*> all = {canvas->rectTransform(), panel, bar, fill, corner, inGroup, side};
+    auto corners = [&] {
+        std::vector<vec3> out;
+        for (RectTransform* rt : all) {
+            vec3 c[4];
+            rt->GetWorldCorners(c);
+            out.insert(out.end(), c, c + 4);
+        }
+        return out;
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"the panel's margins", [&] { panel->SetOffsetMax({-60, -120}); }},
+        {"the bar's pivot and height", [&] { bar->SetPivot({0.5f, 0}); bar->SetSizeDelta({-10, 90}); }},
+        {"the panel's anchors", [&] { panel->SetAnchors({0.1f, 0.2f}, {0.9f, 0.8f}); }},
+        {"the fill's own anchors", [&] { fill->SetAnchorMax({0.75f, 1}); }},
+        {"the corner under another parent", [&] { corner->transform()->SetParent(side, false); }},
+        {"the plain Transform becomes a RectTransform", [&] { group->AddComponent<RectTransform>()->SetSizeDelta({50, 50}); }},
+        {"the group's size now reaches its child", [&] { group->GetComponent<RectTransform>()->SetSizeDelta({150, 30}); }},
+        {"the screen", [&] { world.platform().SetScreenSize({1920, 1080}); }},
+        {"a hidden panel resized", [&] { panel->gameObject()->SetActive(false); panel->SetOffsetMin({0, 0}); }},
+        {"and shown again", [&] { panel->gameObject()->SetActive(true); }},
+        {"a written local position", [&] { bar->SetLocalPosition({5, -7, 0}); panel->SetOffsetMin({30, 30}); }},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        world.Step();
+        const std::vector<vec3> framed = corners();
+        canvas->rectTransform()->SyncTree();
+        EXPECT_EQ(corners(), framed) << "after " << c.change;
+    }
+    // And the numbers themselves: the fill spans three quarters of the bar, the bar the panel.
+    EXPECT_FLOAT_EQ(fill->rect().width, bar->rect().width * 0.75f);
+    EXPECT_FLOAT_EQ(bar->rect().width, panel->rect().width - 10);
 }
