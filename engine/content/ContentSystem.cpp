@@ -316,13 +316,17 @@ int ContentSystem::UnloadUnusedAssets() {
 
 void ContentSystem::ForgetDestroyedObjects() {
     // Keyed by slot and generation, so a destroyed object's record never matches again; without
-    // this every template loaded and freed again would leave its records behind for good.
-    auto dead = [](uint64_t key) {
-        return !ObjectTable::Get().Find(ObjectId{uint32_t(key >> 32), uint32_t(key & 0xFFFFFFFFu)});
-    };
-    std::erase_if(links_, [&](const auto& entry) { return dead(entry.first); });
-    std::erase_if(prefabRoots_, [&](const auto& entry) { return dead(entry.first); });
-    std::erase_if(unknownComponents_, [&](const auto& entry) { return dead(entry.first); });
+    // this every template loaded and freed again would leave its records behind for good. The
+    // scenes name the recorded objects that went, so this costs what was destroyed.
+    for (Scene* scene : {templates_.get(), &engine_.scene()}) {
+        if (!scene) continue;
+        for (ObjectId id : scene->TakeDestroyedWatched()) {
+            const uint64_t key = IdKey(id);
+            links_.erase(key);
+            prefabRoots_.erase(key);
+            unknownComponents_.erase(key);
+        }
+    }
 }
 
 // ---- templates ------------------------------------------------------------------------------
@@ -336,7 +340,10 @@ Transform* ContentSystem::dormantHolder() {
     return holder_->transform();
 }
 
-void ContentSystem::SetLink(const GameObject* object, PrefabLink link) { links_[IdKey(object->id())] = std::move(link); }
+void ContentSystem::SetLink(const GameObject* object, PrefabLink link) {
+    object->scene().WatchDestroy(*object);
+    links_[IdKey(object->id())] = std::move(link);
+}
 
 const PrefabLink* ContentSystem::LinkOf(const GameObject* object) const {
     auto it = links_.find(IdKey(object->id()));
@@ -349,10 +356,12 @@ const std::string* ContentSystem::PrefabPathOfRoot(const GameObject* object) con
 }
 
 void ContentSystem::SetPrefabRoot(const GameObject* root, std::string path) {
+    root->scene().WatchDestroy(*root);
     prefabRoots_[IdKey(root->id())] = std::move(path);
 }
 
 void ContentSystem::KeepUnknownComponent(const GameObject* object, nlohmann::json entry) {
+    object->scene().WatchDestroy(*object);
     unknownComponents_[IdKey(object->id())].push_back(std::move(entry));
 }
 

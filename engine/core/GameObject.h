@@ -113,6 +113,7 @@ private:
     bool activeInHierarchy_ = true;
     bool dontDestroyOnLoad_ = false;
     bool destroying_ = false;
+    mutable bool destroyWatched_ = false;  // see Scene::WatchDestroy
     size_t sceneIndex_ = 0;  // position in the scene's object list
 };
 

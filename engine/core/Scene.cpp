@@ -241,6 +241,7 @@ void Scene::DestroyObjectNow(GameObject* o) {
     // one resumes: a waiter inside never runs again, one outside runs after the whole tree ended.
     RoutineScheduler::HoldResumes hold(engine_.routines());
     o->destroying_ = true;
+    if (o->destroyWatched_) destroyedWatched_.push_back(o->id());
     // Children first, first to last. Copied: a child's OnDestroy may touch its siblings.
     std::vector<Ref<GameObject>> kids;
     for (Transform* c : o->transform_->children_) kids.emplace_back(c->gameObject());

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -86,6 +87,12 @@ public:
     // `objectName`. Returns false (and logs a warning) when no such object or handler exists.
     bool SendMessage(std::string_view objectName, const std::string& method, const std::string& text);
 
+    // For records kept elsewhere by object id (the content system's template links): a watched
+    // object's id is noted when it is destroyed, and TakeDestroyedWatched hands over the ids
+    // noted since the last call, so the records go at the cost of what was destroyed.
+    void WatchDestroy(const GameObject& object) const { object.destroyWatched_ = true; }
+    std::vector<ObjectId> TakeDestroyedWatched() { return std::exchange(destroyedWatched_, {}); }
+
     const std::vector<GameObject*>& roots() const { return roots_; }
     size_t objectCount() const { return objects_.size(); }
 
@@ -157,6 +164,7 @@ private:
     std::vector<Component*> startLater_;  // met by a pass that had gone past them
     uint64_t nextCreationOrder_ = 1;
     uint64_t startLimit_ = 0;
+    std::vector<ObjectId> destroyedWatched_;
     std::vector<Ref<GameObject>> pendingObjects_;
     std::vector<Ref<Component>> pendingComponents_;
     // Destroyed memory, freed at the end of the frame.
