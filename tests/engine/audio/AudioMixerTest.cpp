@@ -135,6 +135,34 @@ TEST(AudioMixerTest, PlaysAreCountedPerClipAndEndWithTheirClip) {
     EXPECT_EQ(mixer.totalPlayed(), 2) << "and nothing is counted";
 }
 
+TEST(AudioMixerTest, WithNoOutputASoundEndsInTheFrameItsLengthRunsOut) {
+    // Headless, nothing is rendered: a voice moves on by each frame's span (735 output frames at
+    // 44.1 kHz and 60 frames a second) and ends in the first frame that reaches past its clip,
+    // its pitch counted. A clip of rate 1000 lasts seconds x 44100 output frames at pitch 1.
+    struct Case {
+        float seconds, pitch;
+        int frames;  // the frames stepped before IsPlaying turns false
+    };
+    const Case cases[] = {
+        {0.1f, 1.f, 7},    // 4410 output frames: past 6 x 735 = 4410 only in the 7th frame's check
+        {0.3f, 1.f, 19},   // 13230: 18 frames hold 13230, the 19th sees it run out
+        {0.3f, 2.f, 10},   // twice as fast: 6615
+        {0.3f, 0.5f, 37},  // half as fast: 26460
+        {1.f, 1.f, 61},
+    };
+    for (const Case& c : cases) {
+        engine::testing::World world;
+        AudioMixer& mixer = AudioMixer::Get(world.engine());
+        const int voice = mixer.Play(Clip(c.seconds), {.pitch = c.pitch});
+        int frames = 0;
+        while (mixer.IsPlaying(voice) && frames < 1000) {
+            world.Step(1.f / 60.f);
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.frames) << c.seconds << " s at pitch " << c.pitch;
+    }
+}
+
 TEST(AudioMixerTest, ARepeatedSoundNeverStacksBeyondItsLimitAndTheMusicLoopsOn) {
     engine::testing::World world;
     AudioMixer& mixer = AudioMixer::Get(world.engine());
