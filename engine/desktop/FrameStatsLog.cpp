@@ -43,8 +43,9 @@ bool FrameStatsLog::Open(const std::string& path, std::string& error) {
         error = "--frame-stats " + path + ": cannot be written (" + std::strerror(errno) + ")";
         return false;
     }
-    std::fputs("frame,frame_ms,cpu_ms,build_ms,submit_ms,gpu_ms,draw_calls,triangles,fragments,ui_elements,objects\n",
-               file_);
+    std::fputs("frame,frame_ms,cpu_ms,build_ms,submit_ms,gpu_ms,draw_calls,triangles,fragments,ui_elements,objects", file_);
+    for (const char* pass : kFragmentPassNames) std::fprintf(file_, ",fragments_%s", pass);
+    std::fputc('\n', file_);
     return true;
 }
 
@@ -57,9 +58,16 @@ void FrameStatsLog::Add(const FrameTimes& times, const FrameStats& s) {
     char gpu[32] = "", fragments[32] = "";
     if (s.gpuMilliseconds >= 0) std::snprintf(gpu, sizeof gpu, "%.3f", s.gpuMilliseconds);
     if (s.fragments >= 0) std::snprintf(fragments, sizeof fragments, "%lld", static_cast<long long>(s.fragments));
-    std::fprintf(file_, "%llu,%.3f,%.3f,%.3f,%.3f,%s,%u,%llu,%s,%u,%u\n", static_cast<unsigned long long>(frames_),
+    std::fprintf(file_, "%llu,%.3f,%.3f,%.3f,%.3f,%s,%u,%llu,%s,%u,%u", static_cast<unsigned long long>(frames_),
                  times.frameMilliseconds, times.cpuMilliseconds, s.buildMilliseconds, s.drawMilliseconds, gpu,
                  s.drawCalls, static_cast<unsigned long long>(s.triangles), fragments, s.uiElements, s.objects);
+    for (int64_t n : s.passFragments) {
+        if (n >= 0)
+            std::fprintf(file_, ",%lld", static_cast<long long>(n));
+        else
+            std::fputc(',', file_);
+    }
+    std::fputc('\n', file_);
 }
 
 std::string FrameStatsLog::Summary() const {

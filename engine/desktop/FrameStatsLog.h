@@ -9,7 +9,8 @@
 // what limits the frame rate), cpu_ms (the main thread's CPU time of the frame), build_ms and
 // submit_ms (the draw list's building and the backend's CPU time), gpu_ms (GPU time from a GL
 // timer query, empty where it cannot be measured), draw_calls, triangles, fragments (fragment
-// shader invocations, empty where unknown), ui_elements, objects. Rows are written as they come;
+// shader invocations, empty where unknown), ui_elements, objects, then the fragments of each pass
+// (fragments_shadow, fragments_opaque, fragments_transparent, fragments_particles, fragments_ui). Rows are written as they come;
 // the percentiles come from fixed histograms, so a long run costs no memory per frame.
 #pragma once
 

@@ -9,6 +9,11 @@
 
 namespace engine {
 
+// Where a frame's fragments are shaded: the shadow map, the opaque, transparent and particle
+// parts of the camera passes, and the screen-space UI.
+enum class FragmentPass : uint8_t { Shadow, Opaque, Transparent, Particles, Ui, Count };
+inline constexpr const char* kFragmentPassNames[] = {"shadow", "opaque", "transparent", "particles", "ui"};
+
 struct FrameStats {
     // Issued by the backend.
     uint32_t drawCalls = 0;        // every draw, shadow map included
@@ -29,6 +34,7 @@ struct FrameStats {
     // Measured by the GL backend when asked (GlBackend::SetMeasuring); -1 where unknown.
     double gpuMilliseconds = -1;   // GPU time of the frame's drawing
     int64_t fragments = -1;        // fragment shader invocations (overdraw included)
+    int64_t passFragments[static_cast<int>(FragmentPass::Count)] = {-1, -1, -1, -1, -1};  // of which per pass
 
     void ClearBackendFigures() { drawCalls = shadowDrawCalls = 0; triangles = 0; }
 };

@@ -119,7 +119,8 @@ GlBackend::~GlBackend() {
     if (quadVao_) glDeleteVertexArrays(1, &quadVao_);
     if (quadVbo_) glDeleteBuffers(1, &quadVbo_);
     if (timerQuery_) glDeleteQueries(1, &timerQuery_);
-    if (fragmentQuery_) glDeleteQueries(1, &fragmentQuery_);
+    if (!fragmentQueries_.empty())
+        glDeleteQueries(static_cast<GLsizei>(fragmentQueries_.size()), fragmentQueries_.data());
     if (quadIbo_) glDeleteBuffers(1, &quadIbo_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowDepth_) glDeleteTextures(1, &shadowDepth_);
@@ -416,6 +417,12 @@ void GlBackend::CullBackFaces(bool mirrored) {
 }
 
 void GlBackend::DrawBatch(const DrawList& list, const Batch& b, FrameStats& stats) {
+    switch (b.phase) {
+        case DrawPhase::Opaque: CountFragments(FragmentPass::Opaque); break;
+        case DrawPhase::Transparent: CountFragments(FragmentPass::Transparent); break;
+        case DrawPhase::Particles: CountFragments(FragmentPass::Particles); break;
+        case DrawPhase::Overlay: CountFragments(FragmentPass::Ui); break;
+    }
     const MaterialView& material = list.materials[static_cast<size_t>(b.material)];
     if (b.mesh >= 0 && b.sphereImpostor) {
         if (b.instanceCount == 0) return;
@@ -455,8 +462,10 @@ void GlBackend::DrawBatch(const DrawList& list, const Batch& b, FrameStats& stat
             glEnable(GL_SCISSOR_TEST);
             glScissor(b.scissor.x, b.scissor.y, b.scissor.z, b.scissor.w);
         }
+        if (b.cullBackFaces) CullBackFaces(b.mirrored);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(size_t(b.firstIndex) * sizeof(uint32_t)));
+        if (b.cullBackFaces) glDisable(GL_CULL_FACE);
         if (b.scissor.z >= 0) glDisable(GL_SCISSOR_TEST);
         stats.triangles += b.indexCount / 3;
     }
@@ -492,6 +501,7 @@ void GlBackend::DrawShadowPass(const DrawList& list, const DrawPass& pass, Frame
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
+    CountFragments(FragmentPass::Shadow);
     UseProgram(shadow_);
     glUniformMatrix4fv(shadow_.viewProjection, 1, GL_FALSE, glm::value_ptr(pass.shadowViewProjection));
     // Impostors from the light: an orthographic view along the light.
@@ -530,8 +540,10 @@ void GlBackend::DrawShadowPass(const DrawList& list, const DrawPass& pass, Frame
                 column[static_cast<int>(c)] = 1.f;
                 glVertexAttrib4fv(kAttrModel + c, glm::value_ptr(column));
             }
+            if (b.cullBackFaces) CullBackFaces(b.mirrored);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(size_t(b.firstIndex) * sizeof(uint32_t)));
+            glDisable(GL_CULL_FACE);
             stats.triangles += b.indexCount / 3;
         }
         ++stats.drawCalls;
@@ -544,14 +556,38 @@ void GlBackend::SetMeasuring(bool measuring) {
     if (failed_ || measuring == (timerQuery_ != 0)) return;
     if (!measuring) {
         glDeleteQueries(1, &timerQuery_);
-        if (fragmentQuery_) glDeleteQueries(1, &fragmentQuery_);
-        timerQuery_ = fragmentQuery_ = 0;
-        queriesPending_ = false;
+        if (!fragmentQueries_.empty())
+            glDeleteQueries(static_cast<GLsizei>(fragmentQueries_.size()), fragmentQueries_.data());
+        fragmentQueries_.clear();
+        fragmentCounts_.clear();
+        timerQuery_ = 0;
+        countsFragments_ = queriesPending_ = false;
         return;
     }
     if (gles_) return;
     glGenQueries(1, &timerQuery_);
-    if (GlHasExtension("GL_ARB_pipeline_statistics_query")) glGenQueries(1, &fragmentQuery_);
+    countsFragments_ = GlHasExtension("GL_ARB_pipeline_statistics_query");
+}
+
+void GlBackend::CountFragments(FragmentPass pass) {
+    if (!countsFragments_ || !queriesPending_) return;
+    if (countingFragments_ && fragmentCounts_.back().pass == pass) return;
+    EndFragmentCount();
+    if (fragmentCounts_.size() == fragmentQueries_.size()) {
+        unsigned q = 0;
+        glGenQueries(1, &q);
+        fragmentQueries_.push_back(q);
+    }
+    const unsigned query = fragmentQueries_[fragmentCounts_.size()];
+    fragmentCounts_.push_back({pass, query});
+    glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+    countingFragments_ = true;
+}
+
+void GlBackend::EndFragmentCount() {
+    if (!countingFragments_) return;
+    glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    countingFragments_ = false;
 }
 
 void GlBackend::ReadMeasurements(FrameStats& stats) {
@@ -564,9 +600,14 @@ void GlBackend::ReadMeasurements(FrameStats& stats) {
     // llvmpipe answers the very first query from an unset clock (hours); no frame takes 10 s.
     const double ms = static_cast<double>(value) / 1e6;
     stats.gpuMilliseconds = ms < 1e4 ? ms : -1;
-    if (fragmentQuery_) {
-        GlQueryResult64(fragmentQuery_, &value);
-        stats.fragments = static_cast<int64_t>(value);
+    if (countsFragments_) {
+        stats.fragments = 0;
+        for (int64_t& n : stats.passFragments) n = 0;
+        for (const FragmentCount& c : fragmentCounts_) {
+            GlQueryResult64(c.query, &value);
+            stats.fragments += static_cast<int64_t>(value);
+            stats.passFragments[static_cast<int>(c.pass)] += static_cast<int64_t>(value);
+        }
     }
 }
 
@@ -578,8 +619,8 @@ void GlBackend::Execute(const DrawList& list, FrameStats& stats) {
     if (failed_) return;
     if (timerQuery_) {
         glBeginQuery(GL_TIME_ELAPSED, timerQuery_);
-        if (fragmentQuery_) glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, fragmentQuery_);
         queriesPending_ = true;
+        fragmentCounts_.clear();
     }
     const GLuint target = offscreenSize_.x > 0 ? offscreenFbo_ : 0;
 
@@ -624,7 +665,7 @@ void GlBackend::Execute(const DrawList& list, FrameStats& stats) {
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     if (queriesPending_) {
-        if (fragmentQuery_) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+        EndFragmentCount();
         glEndQuery(GL_TIME_ELAPSED);
     }
     if (frame_ % 120 == 0) Evict();

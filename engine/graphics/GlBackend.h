@@ -43,10 +43,11 @@ public:
     // GL_ARB_pipeline_statistics_query, as Mesa does). ReadMeasurements waits for the last
     // frame's answers (call it after the swap, when the frame is done anyway) and writes them
     // to `stats`; figures the context cannot give stay -1. OpenGL ES has neither query.
+    // Fragments are counted per pass (FrameStats::passFragments) as well as in total.
     void SetMeasuring(bool measuring);
     void ReadMeasurements(FrameStats& stats);
     bool measuresGpuTime() const { return timerQuery_ != 0; }
-    bool measuresFragments() const { return fragmentQuery_ != 0; }
+    bool measuresFragments() const { return countsFragments_; }
 
     bool failed() const { return failed_; }
     bool gles() const { return gles_; }
@@ -90,6 +91,10 @@ private:
     void ApplyMaterial(const Program& p, const DrawList& list, const MaterialView& m, DrawPhase phase);
     void DrawImpostors(const DrawList& list, const Batch& b, bool depthOnly, FrameStats& stats);
     void Evict();
+    // While fragments are counted, ends the running count and starts one for `pass` (no-op
+    // when that one already runs): one query per stretch of draws of a pass.
+    void CountFragments(FragmentPass pass);
+    void EndFragmentCount();
 
     bool failed_ = false;
     bool gles_ = false;
@@ -107,8 +112,16 @@ private:
     unsigned offscreenFbo_ = 0, offscreenColor_ = 0, offscreenDepth_ = 0;
     unsigned boundVao_ = 0;
     uint64_t frame_ = 0;
-    unsigned timerQuery_ = 0, fragmentQuery_ = 0;
+    unsigned timerQuery_ = 0;
+    bool countsFragments_ = false;
     bool queriesPending_ = false;
+    struct FragmentCount {
+        FragmentPass pass;
+        unsigned query;
+    };
+    std::vector<unsigned> fragmentQueries_;      // a pool, grown to the most stretches a frame had
+    std::vector<FragmentCount> fragmentCounts_;  // this frame's stretches, in order
+    bool countingFragments_ = false;
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     std::unordered_map<uint64_t, GpuTexture> textures_;
     GpuMesh uncached_;  // meshes without a key, uploaded each time they are drawn

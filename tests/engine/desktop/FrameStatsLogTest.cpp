@@ -44,6 +44,11 @@ TEST(FrameStatsLog, WritesARowPerFrameAndSummarisesThem) {
         log.Add({.frameMilliseconds = 10, .cpuMilliseconds = 2}, s);
         s.gpuMilliseconds = 7.5;
         s.fragments = 777000;
+        s.passFragments[static_cast<int>(FragmentPass::Shadow)] = 70000;
+        s.passFragments[static_cast<int>(FragmentPass::Opaque)] = 500000;
+        s.passFragments[static_cast<int>(FragmentPass::Transparent)] = 7000;
+        s.passFragments[static_cast<int>(FragmentPass::Particles)] = 0;
+        s.passFragments[static_cast<int>(FragmentPass::Ui)] = 200000;
         log.Add({.frameMilliseconds = 20, .cpuMilliseconds = 4}, s);
         const std::string summary = log.Summary();
         EXPECT_NE(summary.find("2 frames"), std::string::npos) << summary;
@@ -57,10 +62,12 @@ TEST(FrameStatsLog, WritesARowPerFrameAndSummarisesThem) {
     std::getline(in, header);
     std::getline(in, first);
     std::getline(in, second);
-    EXPECT_EQ(header, "frame,frame_ms,cpu_ms,build_ms,submit_ms,gpu_ms,draw_calls,triangles,fragments,ui_elements,objects");
-    // Unknown GPU figures stay empty rather than reading as zero.
-    EXPECT_EQ(first, "1,10.000,2.000,0.000,0.000,,12,3400,,0,0");
-    EXPECT_EQ(second, "2,20.000,4.000,0.000,0.000,7.500,12,3400,777000,0,0");
+    EXPECT_EQ(header,
+              "frame,frame_ms,cpu_ms,build_ms,submit_ms,gpu_ms,draw_calls,triangles,fragments,ui_elements,objects,"
+              "fragments_shadow,fragments_opaque,fragments_transparent,fragments_particles,fragments_ui");
+    // Unknown GPU figures stay empty rather than reading as zero (a pass that shaded nothing is 0).
+    EXPECT_EQ(first, "1,10.000,2.000,0.000,0.000,,12,3400,,0,0,,,,,");
+    EXPECT_EQ(second, "2,20.000,4.000,0.000,0.000,7.500,12,3400,777000,0,0,70000,500000,7000,0,200000");
 
     FrameStatsLog bad;
     EXPECT_FALSE(bad.Open(tmp.file("missing/frames.csv"), error));

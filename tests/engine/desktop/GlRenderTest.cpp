@@ -166,6 +166,48 @@ TEST(GlEsRenderTest, TheSameShadersRunOnOpenGlEs3) {
     EXPECT_TRUE(PixelIs(image, 1, 1, 0, 0, 255));
 }
 
+// The measured fragments are split by pass and add up to the frame's: a lit cube fills the
+// shadow map and the opaque pass, a see-through one only the transparent pass, and a cube that
+// does not cast leaves the shadow map empty.
+TEST_F(GlRenderTest, CountsTheFragmentsOfEachPass) {
+    gl->SetMeasuring(true);
+    if (!gl->measuresFragments()) GTEST_SKIP() << "the driver counts no fragments";
+    AddCamera({0, 0, 0, 1});
+    GameObject* sun = world->scene().CreateGameObject("Sun");
+    Light* light = sun->AddComponent<Light>();
+    sun->transform()->SetEulerAngles({50, 0, 0});
+    light->shadowStrength = 0.7f;
+    GameObject* caster = Cube({-1.2f, 0, 5}, Flat({1, 1, 1, 1}, "Lit"));
+    AssetRef<Material> glass = Flat({0, 0, 1, 0.5f}, "Lit");
+    glass->transparent = true;
+    Cube({1.2f, 0, 5}, glass);
+    auto measure = [&] {
+        world->Step();
+        FrameStats s = renderer->stats();
+        gl->ReadMeasurements(s);
+        return s;
+    };
+    auto of = [](const FrameStats& s, FragmentPass p) { return s.passFragments[static_cast<int>(p)]; };
+
+    const FrameStats lit = measure();
+    int64_t sum = 0;
+    for (int64_t n : lit.passFragments) sum += n;
+    EXPECT_EQ(sum, lit.fragments);
+    EXPECT_GT(of(lit, FragmentPass::Shadow), 0);
+    EXPECT_GT(of(lit, FragmentPass::Opaque), 0);
+    EXPECT_GT(of(lit, FragmentPass::Transparent), 0);
+    EXPECT_EQ(of(lit, FragmentPass::Particles), 0);
+    EXPECT_EQ(of(lit, FragmentPass::Ui), 0);
+    // Each cube covers a little of the 64x64 target; neither pass shades more than the screen.
+    EXPECT_LT(of(lit, FragmentPass::Opaque), kSize.x * kSize.y);
+    EXPECT_LT(of(lit, FragmentPass::Transparent), kSize.x * kSize.y);
+
+    caster->GetComponent<MeshRenderer>()->castShadows = false;
+    const FrameStats unlit = measure();
+    EXPECT_EQ(of(unlit, FragmentPass::Shadow), 0) << "nothing casts: the shadow map shades nothing";
+    EXPECT_EQ(of(unlit, FragmentPass::Opaque), of(lit, FragmentPass::Opaque));
+}
+
 TEST_F(GlRenderTest, IssuesTheDrawCallsTheRecordingBackendCounts) {
     AddCamera({0, 0, 0, 1});
     AssetRef<Material> a = Flat({1, 0.5f, 0, 1}, "Lit"), b = Flat({0, 0.5f, 1, 1}, "Lit");
