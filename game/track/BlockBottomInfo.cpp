@@ -153,6 +153,10 @@ bool BlockBottomInfo::BakeBottom(std::string* error) {
                                        static_cast<float>(blockScaleY), static_cast<float>(blockScaleZ)});
     auto* renderer = floor->GetComponent<engine::MeshRenderer>();
     renderer->materials = {stage->blockBottomMat};
+    // The track hangs in the sky: the floor's shadow could only fall below it, where nothing
+    // receives one, so it stays out of the shadow map (the side walls and what stands on the
+    // floor still cast onto it).
+    renderer->castShadows = false;
     floor->AddComponent<engine::BoxCollider>();
     ArrangeBottom(floor);
     floor->SetLayer(gameObject()->layer());

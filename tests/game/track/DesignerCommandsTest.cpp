@@ -127,6 +127,10 @@ TEST_F(TrackCommandsTest, BakeBottomBuildsTheFloorAndItsWallsAndReplacesAnOldOne
     EXPECT_NEAR(walls->children()[1]->localPosition().x, 3.6f + 0.24f, 1e-4f);
     EXPECT_EQ(walls->children()[1]->localScale(), vec3(2.f, 2.f, 12.f));
     EXPECT_FALSE(walls->children()[0]->gameObject()->GetComponentInChildren<engine::BoxCollider>(true)->isTrigger());
+    // The floor's shadow would fall under the track, where nothing receives it; the walls'
+    // shadows fall on the floor.
+    EXPECT_FALSE(block->bottom->castShadows);
+    EXPECT_TRUE(walls->children()[0]->gameObject()->GetComponentInChildren<engine::MeshRenderer>(true)->castShadows);
 }
 
 TEST_F(TrackCommandsTest, BakeBottomWithoutAStageManagerLeavesTheBlockAsItWas) {
