@@ -41,6 +41,10 @@ struct GeometryItem {
     glm::vec3 center{0.f};  // for culling and back-to-front order
     float radius = 0.f;
     uint8_t layer = 0;
+    // Closed opaque surfaces (skinned bodies) are drawn with their back faces culled, facing as
+    // their mesh's triangles do; `mirrored` when their transform turns them inside out.
+    bool cullBackFaces = false;
+    bool mirrored = false;
 };
 
 class DrawGather {

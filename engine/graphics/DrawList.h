@@ -39,6 +39,8 @@ struct Batch {
     // Opaque copies of a mesh are drawn with their back faces culled. Copies mirrored by a
     // negative scale turn their triangles over and are batched apart, with the other facing.
     bool mirrored = false;
+    // A run of the list's own triangles drawn with back faces culled (closed skinned bodies).
+    bool cullBackFaces = false;
 };
 
 struct PassLight {

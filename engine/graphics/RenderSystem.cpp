@@ -330,14 +330,21 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
         else
             sorted.push_back({glm::dot(g.center - eye, forward), i, false});
     }
+    // One draw per material and facing (culled back faces, mirrored or not).
+    auto facing = [&](uint32_t i) { return (geometry[i].cullBackFaces ? 1 : 0) + (geometry[i].mirrored ? 2 : 0); };
     std::stable_sort(run_.begin(), run_.end(), [&](uint32_t a, uint32_t b) {
-        return geometry[a].material < geometry[b].material;
+        if (geometry[a].material != geometry[b].material) return geometry[a].material < geometry[b].material;
+        return facing(a) < facing(b);
     });
     for (size_t i = 0; i < run_.size();) {
         size_t j = i;
-        int material = geometry[run_[i]].material;
-        while (j < run_.size() && geometry[run_[j]].material == material) ++j;
-        EmitGeometryRun(run_.data() + i, j - i, DrawPhase::Opaque, material);
+        const int material = geometry[run_[i]].material;
+        const int face = facing(run_[i]);
+        while (j < run_.size() && geometry[run_[j]].material == material && facing(run_[j]) == face) ++j;
+        if (EmitGeometryRun(run_.data() + i, j - i, DrawPhase::Opaque, material)) {
+            list_.batches.back().cullBackFaces = (face & 1) != 0;
+            list_.batches.back().mirrored = (face & 2) != 0;
+        }
         i = j;
     }
 
@@ -355,7 +362,7 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
     list_.passes.push_back(pass);
 }
 
-void RenderSystem::EmitGeometryRun(const uint32_t* run, size_t count, DrawPhase phase, int material) {
+bool RenderSystem::EmitGeometryRun(const uint32_t* run, size_t count, DrawPhase phase, int material) {
     const auto& geometry = gather_.geometryItems();
     const auto& indices = gather_.geometryIndices();
     Batch b;
@@ -369,7 +376,9 @@ void RenderSystem::EmitGeometryRun(const uint32_t* run, size_t count, DrawPhase 
         b.vertexCount += g.vertexCount;
     }
     b.indexCount = static_cast<uint32_t>(list_.indices.size()) - b.firstIndex;
-    if (b.indexCount > 0) list_.batches.push_back(b);
+    if (b.indexCount == 0) return false;
+    list_.batches.push_back(b);
+    return true;
 }
 
 void RenderSystem::EmitSorted(std::vector<Sorted>& items, DrawPhase phase) {

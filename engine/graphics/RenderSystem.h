@@ -72,7 +72,8 @@ private:
     void BuildCameraPass(const Camera& camera, glm::ivec2 size);
     void BuildOverlayPass(glm::ivec2 size);
     void EmitSorted(std::vector<Sorted>& items, DrawPhase phase);
-    void EmitGeometryRun(const uint32_t* items, size_t count, DrawPhase phase, int material);
+    // Adds one batch drawing the items' triangles; false when they have none (nothing added).
+    bool EmitGeometryRun(const uint32_t* items, size_t count, DrawPhase phase, int material);
 
     std::unique_ptr<RenderBackend> backend_;
     std::vector<std::unique_ptr<DrawCollector>> collectors_;

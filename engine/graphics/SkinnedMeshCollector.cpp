@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
+
 #include "engine/animation/SkinnedMeshRenderer.h"
 #include "engine/core/GameObject.h"
 #include "engine/graphics/AssetViews.h"
@@ -46,6 +49,7 @@ public:
         if (positions.size() != mesh->positions.size()) return;
         SkinNormals(skin, *mesh);
         const Bounds bounds = skin.bounds();
+        const bool mirrored = glm::determinant(glm::mat3(skin.transform()->localToWorldMatrix())) < 0.f;
         const uint32_t vertexCount = static_cast<uint32_t>(positions.size());
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
             Mesh::SubMesh range = mesh->subMesh(s);
@@ -59,6 +63,10 @@ public:
             item.center = bounds.center;
             item.radius = glm::length(bounds.extents);
             item.layer = layer;
+            // A body is a closed surface: from outside its back faces are always hidden behind
+            // its front ones, so only opaque ones cull them (a see-through body shows its back).
+            item.cullBackFaces = item.phase == DrawPhase::Opaque;
+            item.mirrored = mirrored;
             // Every sub-mesh carries the whole vertex array; indices pick its triangles.
             Vertex* v = gather.AddGeometry(item, vertexCount, mesh->indices.data() + range.indexStart, range.indexCount);
             for (uint32_t i = 0; i < vertexCount; ++i) {

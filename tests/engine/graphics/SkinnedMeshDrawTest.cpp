@@ -63,5 +63,55 @@ TEST(SkinnedMeshDrawTest, DrawsThePoseTheBonesHaveNowWithTurnedNormals) {
     EXPECT_NEAR(renderer.drawList().vertices[renderer.drawList().indices[pose->firstIndex + 2]].position.x, -1.f, 1e-5f);
 }
 
+// A skinned body is closed, so an opaque one is drawn with its back faces culled; a body
+// mirrored by a negative scale faces the other way and gets a draw of its own, and a see-through
+// one (its far side shows) culls nothing.
+TEST(SkinnedMeshDrawTest, OpaqueBodiesCullTheirBackFacesAsTheyFace) {
+    testing::World world;
+    Resources::Attach(world.engine());
+    auto& renderer = world.engine().AddSystem<RenderSystem>(std::make_unique<RecordingBackend>());
+    GameObject* cam = world.scene().CreateGameObject("Camera");
+    cam->AddComponent<Camera>();
+    cam->transform()->SetPosition({0, 0, -10});
+    auto material = [](bool transparent) {
+        auto m = std::make_unique<Material>();
+        m->transparent = transparent;
+        return AssetRef<Material>::Adopt(std::move(m));
+    };
+    const AssetRef<Material> solid = material(false), glass = material(true);
+    struct Case {
+        const char* name;
+        vec3 scale;
+        const AssetRef<Material>* material;
+    };
+    const Case cases[] = {{"plain", {1, 1, 1}, &solid}, {"mirrored", {-1, 1, 1}, &solid}, {"see-through", {1, 1, 1}, &glass}};
+    for (const Case& c : cases) {
+        GameObject* body = world.scene().CreateGameObject(c.name);
+        body->transform()->SetLocalScale(c.scale);
+        GameObject* boneA = world.scene().CreateGameObject("A", body);
+        GameObject* boneB = world.scene().CreateGameObject("B", body);
+        auto* skin = body->AddComponent<SkinnedMeshRenderer>();
+        skin->sharedMesh = AssetRef<Mesh>::Adopt(TwoBoneMesh());
+        skin->bones = {boneA->transform(), boneB->transform()};
+        skin->SetMaterial(*c.material);
+    }
+    world.Step();
+
+    int plain = 0, mirrored = 0, unculled = 0;
+    for (const Batch& b : renderer.drawList().batches) {
+        if (b.mesh >= 0) continue;
+        if (b.phase == DrawPhase::Opaque) {
+            EXPECT_TRUE(b.cullBackFaces);
+            ++(b.mirrored ? mirrored : plain);
+        } else {
+            EXPECT_FALSE(b.cullBackFaces);
+            ++unculled;
+        }
+    }
+    EXPECT_EQ(plain, 1);
+    EXPECT_EQ(mirrored, 1) << "one draw per facing";
+    EXPECT_EQ(unculled, 1);
+}
+
 }  // namespace
 }  // namespace engine
