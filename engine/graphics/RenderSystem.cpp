@@ -389,14 +389,22 @@ void RenderSystem::EmitSorted(std::vector<Sorted>& items, DrawPhase phase) {
     for (size_t i = 0; i < items.size();) {
         size_t j = i + 1;
         if (items[i].mesh) {
+            // See-through spheres (a burst's puffs) are drawn as impostors too: only the near
+            // half of a sphere shows, from two triangles instead of hundreds, and none of its
+            // far side is blended in behind it.
+            auto impostor = [&](const MeshItem& m) {
+                return ImpostorFits(list_.meshes[size_t(m.mesh)], list_.materials[size_t(m.material)], m.model);
+            };
             const MeshItem& first = meshItems[items[i].item];
+            const bool firstImpostor = impostor(first);
             while (j < items.size() && items[j].mesh && meshItems[items[j].item].mesh == first.mesh &&
-                   meshItems[items[j].item].material == first.material)
+                   meshItems[items[j].item].material == first.material && impostor(meshItems[items[j].item]) == firstImpostor)
                 ++j;
             Batch b;
             b.phase = phase;
             b.mesh = first.mesh;
             b.material = first.material;
+            b.sphereImpostor = firstImpostor;
             b.firstInstance = static_cast<uint32_t>(list_.instances.size());
             for (size_t k = i; k < j; ++k) {
                 const MeshItem& m = meshItems[items[k].item];

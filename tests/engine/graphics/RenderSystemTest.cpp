@@ -125,6 +125,29 @@ TEST_F(RenderSystemTest, DrawsOpaqueFirstThenTransparentFromBackToFront) {
     }
 }
 
+// See-through spheres are drawn as impostors (their near half only, two triangles a copy) when
+// they fit one: uniformly scaled and untextured. A stretched one, and any other mesh, keeps its
+// triangles, and neighbours of the two kinds do not share a draw.
+TEST_F(RenderSystemTest, SeeThroughSpheresAreImpostorsWhereTheyFit) {
+    AssetRef<Material> glass = MakeMaterial({1, 1, 1, 0.5f}, true);
+    Sphere({0, 0, 30}, glass);
+    Sphere({0, 0, 20}, glass)->transform()->SetLocalScale({2, 1, 1});
+    Sphere({0, 0, 10}, glass);
+    GameObject* box = CreatePrimitive(world.scene(), PrimitiveType::Cube);
+    box->transform()->SetPosition({0, 0, 5});
+    box->GetComponent<MeshRenderer>()->SetMaterial(glass);
+    world.Step();
+
+    std::vector<std::pair<float, bool>> drawn;  // depth, as an impostor
+    const DrawList& list = renderer->drawList();
+    for (const Batch& b : list.batches)
+        if (b.phase == DrawPhase::Transparent)
+            for (uint32_t k = 0; k < b.instanceCount; ++k)
+                drawn.emplace_back(list.instances[b.firstInstance + k].model[3].z, b.sphereImpostor);
+    EXPECT_EQ(drawn, (std::vector<std::pair<float, bool>>{{30.f, true}, {20.f, false}, {10.f, true}, {5.f, false}}));
+    EXPECT_EQ(MainDraws().size(), 4u);
+}
+
 TEST_F(RenderSystemTest, CamerasDrawInOrderOfDepthIntoTheirRectangles) {
     GameObject* second = world.scene().CreateGameObject("Overlay camera");
     Camera* top = second->AddComponent<Camera>();
