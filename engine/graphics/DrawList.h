@@ -6,7 +6,8 @@
 //
 //   for each pass (cameras by depth, then the screen-space overlay):
 //     clear, then its batches in order: opaque, transparent back to front, particles
-//   (a pass with shadows first renders the opaque batches that cast shadows into a depth map)
+//   (a pass with shadows first renders its shadow batches into a depth map: the opaque copies
+//   that cast, one draw per mesh whatever their materials, since the map holds depth only)
 #pragma once
 
 #include <cstdint>
@@ -66,6 +67,7 @@ struct DrawPass {
     glm::vec4 shadowCasters{0.f, 0.f, 1.f, 1.f};
     bool overlay = false;  // screen space: no depth, no light
     uint32_t firstBatch = 0, batchCount = 0;
+    uint32_t firstShadowBatch = 0, shadowBatchCount = 0;  // into shadowBatches
 };
 
 struct DrawList {
@@ -77,6 +79,7 @@ struct DrawList {
     std::vector<Vertex> vertices;
     std::vector<uint32_t> indices;
     std::vector<Batch> batches;
+    std::vector<Batch> shadowBatches;  // what the passes draw into their shadow maps
     std::vector<DrawPass> passes;
 
     void Clear() {
@@ -87,6 +90,7 @@ struct DrawList {
         vertices.clear();
         indices.clear();
         batches.clear();
+        shadowBatches.clear();
         passes.clear();
     }
     bool castsShadow(const Batch& b) const {

@@ -512,9 +512,8 @@ void GlBackend::DrawShadowPass(const DrawList& list, const DrawPass& pass, Frame
     // Slope-scaled offset against acne on surfaces that face the light at a grazing angle.
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.f);
-    for (uint32_t i = 0; i < pass.batchCount; ++i) {
-        const Batch& b = list.batches[pass.firstBatch + i];
-        if (!list.castsShadow(b)) continue;
+    for (uint32_t i = 0; i < pass.shadowBatchCount; ++i) {
+        const Batch& b = list.shadowBatches[pass.firstShadowBatch + i];
         if (b.mesh >= 0 && b.sphereImpostor) {
             if (b.instanceCount > 0) DrawImpostors(list, b, true, stats);
             continue;

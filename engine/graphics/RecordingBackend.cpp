@@ -27,10 +27,7 @@ void RecordingBackend::Execute(const DrawList& list, FrameStats& stats) {
     for (uint32_t p = 0; p < list.passes.size(); ++p) {
         const DrawPass& pass = list.passes[p];
         if (!pass.overlay && pass.light.shadowStrength > 0.f)
-            for (uint32_t i = 0; i < pass.batchCount; ++i) {
-                const Batch& b = list.batches[pass.firstBatch + i];
-                if (list.castsShadow(b)) record(p, b, true);
-            }
+            for (uint32_t i = 0; i < pass.shadowBatchCount; ++i) record(p, list.shadowBatches[pass.firstShadowBatch + i], true);
         for (uint32_t i = 0; i < pass.batchCount; ++i) record(p, list.batches[pass.firstBatch + i], false);
     }
 }

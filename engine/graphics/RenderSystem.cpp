@@ -90,9 +90,8 @@ glm::vec4 ShadowCasterRect(const DrawList& list, const DrawPass& pass) {
     const glm::vec2 rowLength(glm::length(glm::vec3(m[0][0], m[1][0], m[2][0])),
                               glm::length(glm::vec3(m[0][1], m[1][1], m[2][1])));
     glm::vec2 lo(1e30f), hi(-1e30f);
-    for (uint32_t i = 0; i < pass.batchCount; ++i) {
-        const Batch& b = list.batches[pass.firstBatch + i];
-        if (!list.castsShadow(b)) continue;
+    for (uint32_t i = 0; i < pass.shadowBatchCount; ++i) {
+        const Batch& b = list.shadowBatches[pass.firstShadowBatch + i];
         if (b.mesh < 0) return {0.f, 0.f, 1.f, 1.f};
         const MeshView& mesh = list.meshes[static_cast<size_t>(b.mesh)];
         for (uint32_t k = 0; k < b.instanceCount; ++k) {
@@ -278,8 +277,23 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
         ++slotCounts_[it->second];
         visible_.push_back({i, it->second});
     }
+    // Instance ranges are laid out by mesh (and impostor, facing), the casting materials first:
+    // the shadow map holds depth only, so every casting copy of a mesh there is one draw.
     const uint32_t base = static_cast<uint32_t>(list_.instances.size());
+    auto meshGroup = [&](uint32_t s) { return slotKeys_[s] >> 32; };
+    auto casts = [&](uint32_t s) { return list_.materials[size_t(slotKeys_[s] & 0xffffffffu)].castsShadow; };
+    slotOrder_.resize(slotCounts_.size());
+    for (uint32_t s = 0; s < slotOrder_.size(); ++s) slotOrder_[s] = s;
+    std::stable_sort(slotOrder_.begin(), slotOrder_.end(), [&](uint32_t x, uint32_t y) {
+        if (meshGroup(x) != meshGroup(y)) return meshGroup(x) < meshGroup(y);
+        return casts(x) && !casts(y);
+    });
+    slotFirst_.resize(slotCounts_.size());
     uint32_t next = base;
+    for (uint32_t s : slotOrder_) {
+        slotFirst_[s] = next;
+        next += slotCounts_[s];
+    }
     for (uint32_t s = 0; s < slotCounts_.size(); ++s) {
         Batch b;
         b.phase = DrawPhase::Opaque;
@@ -287,10 +301,25 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
         b.material = static_cast<int>(slotKeys_[s] & 0xffffffffu);
         b.sphereImpostor = (slotKeys_[s] & kImpostorBit) != 0;
         b.mirrored = (slotKeys_[s] & kMirroredBit) != 0;
-        b.firstInstance = next;
+        b.firstInstance = slotFirst_[s];
         b.instanceCount = 0;
-        next += slotCounts_[s];
         list_.batches.push_back(b);
+    }
+    pass.firstShadowBatch = static_cast<uint32_t>(list_.shadowBatches.size());
+    for (uint32_t s : slotOrder_) {
+        if (!casts(s) || slotCounts_[s] == 0) continue;
+        const Batch& drawn = list_.batches[pass.firstBatch + s];
+        const bool joins = list_.shadowBatches.size() > pass.firstShadowBatch &&
+                           list_.shadowBatches.back().mesh == drawn.mesh &&
+                           list_.shadowBatches.back().sphereImpostor == drawn.sphereImpostor &&
+                           list_.shadowBatches.back().mirrored == drawn.mirrored &&
+                           list_.shadowBatches.back().firstInstance + list_.shadowBatches.back().instanceCount == slotFirst_[s];
+        if (joins) {
+            list_.shadowBatches.back().instanceCount += slotCounts_[s];
+        } else {
+            list_.shadowBatches.push_back(drawn);
+            list_.shadowBatches.back().instanceCount = slotCounts_[s];
+        }
     }
     list_.instances.resize(next);
     Batch* slotBatches = list_.batches.data() + pass.firstBatch;
@@ -342,8 +371,21 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
         const int face = facing(run_[i]);
         while (j < run_.size() && geometry[run_[j]].material == material && facing(run_[j]) == face) ++j;
         if (EmitGeometryRun(run_.data() + i, j - i, DrawPhase::Opaque, material)) {
-            list_.batches.back().cullBackFaces = (face & 1) != 0;
-            list_.batches.back().mirrored = (face & 2) != 0;
+            Batch& drawn = list_.batches.back();
+            drawn.cullBackFaces = (face & 1) != 0;
+            drawn.mirrored = (face & 2) != 0;
+            if (list_.castsShadow(drawn)) {
+                // Runs are laid one after another in the index array: casting neighbours of one
+                // facing are one draw into the shadow map.
+                Batch* last = list_.shadowBatches.size() > pass.firstShadowBatch ? &list_.shadowBatches.back() : nullptr;
+                if (last && last->mesh < 0 && last->cullBackFaces == drawn.cullBackFaces &&
+                    last->mirrored == drawn.mirrored && last->firstIndex + last->indexCount == drawn.firstIndex) {
+                    last->indexCount += drawn.indexCount;
+                    last->vertexCount += drawn.vertexCount;
+                } else {
+                    list_.shadowBatches.push_back(drawn);
+                }
+            }
         }
         i = j;
     }
@@ -358,6 +400,7 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
     EmitSorted(particles_, DrawPhase::Particles);
 
     pass.batchCount = static_cast<uint32_t>(list_.batches.size()) - pass.firstBatch;
+    pass.shadowBatchCount = static_cast<uint32_t>(list_.shadowBatches.size()) - pass.firstShadowBatch;
     if (pass.light.shadowStrength > 0.f) pass.shadowCasters = ShadowCasterRect(list_, pass);
     list_.passes.push_back(pass);
 }

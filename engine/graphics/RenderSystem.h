@@ -91,6 +91,7 @@ private:
     std::vector<Visible> visible_;
     std::vector<uint32_t> slotCounts_;
     std::vector<uint64_t> slotKeys_;
+    std::vector<uint32_t> slotOrder_, slotFirst_;  // instance layout of the slots
     std::unordered_map<uint64_t, uint32_t> slotOf_;
     std::vector<Sorted> sorted_, particles_;
     std::vector<uint32_t> run_, scratch_;

@@ -245,6 +245,38 @@ TEST_F(RenderSystemTest, MirroredCopiesDrawApartAndNearCopiesFirst) {
     EXPECT_EQ(MainDraws().size(), 2u);
 }
 
+// The shadow map holds depth only: every casting copy of one mesh goes into it in one draw,
+// whatever its material, and what does not cast stays out.
+TEST_F(RenderSystemTest, TheShadowMapDrawsEachCastingMeshOnce) {
+    GameObject* sun = world.scene().CreateGameObject("Sun");
+    sun->AddComponent<Light>()->shadowStrength = 0.8f;
+    sun->transform()->SetEulerAngles({60, 20, 0});
+    const AssetRef<Material> red = MakeMaterial({1, 0, 0, 1}), blue = MakeMaterial({0, 0, 1, 1}),
+                             green = MakeMaterial({0, 1, 0, 1});
+    auto cube = [&](vec3 at, const AssetRef<Material>& m, bool casts) {
+        GameObject* o = CreatePrimitive(world.scene(), PrimitiveType::Cube);
+        o->transform()->SetPosition(at);
+        o->GetComponent<MeshRenderer>()->SetMaterial(m);
+        o->GetComponent<MeshRenderer>()->castShadows = casts;
+    };
+    for (int i = 0; i < 4; ++i) {
+        Sphere({float(i), 0, 10}, i % 2 ? red : blue);
+        cube({float(i), 2, 12}, i % 2 ? red : green, true);
+        cube({float(i), 4, 12}, blue, false);
+    }
+    world.Step();
+
+    std::vector<uint32_t> shadowCopies;
+    for (const RecordedDraw& d : recording->draws())
+        if (d.shadow) shadowCopies.push_back(d.instances);
+    EXPECT_EQ(shadowCopies, (std::vector<uint32_t>{4, 4})) << "one draw per mesh, non-casters left out";
+    EXPECT_EQ(MainDraws().size(), 5u) << "two sphere materials and three cube ones";
+    const DrawList& list = renderer->drawList();
+    for (const Batch& b : list.shadowBatches)
+        for (uint32_t k = 0; k < b.instanceCount; ++k)
+            EXPECT_NE(list.instances[b.firstInstance + k].model[3].y, 4.f) << "a copy that does not cast";
+}
+
 // The shadow lookups are skipped outside the part of the map the casters cover: the rectangle
 // holds every caster and little else, and is empty when nothing casts.
 TEST_F(RenderSystemTest, TheShadowLookupsCoverOnlyWhereCastersAre) {
