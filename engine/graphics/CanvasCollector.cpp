@@ -1,7 +1,8 @@
 // Draws the screen-space UI: the graphics of every root Canvas in the UI system's order
 // (canvases by sortingOrder, each in hierarchy order, later siblings on top), as overlay
 // triangles in screen pixels. Consecutive graphics with the same texture share a draw; texts
-// take their glyphs from the shared GlyphAtlas.
+// take their glyphs from the shared GlyphAtlas, and untextured graphics (panels, bars, fills)
+// its white corner, so a run of panels and texts is one draw.
 
 #include <algorithm>
 #include <vector>
@@ -88,12 +89,16 @@ private:
         }
         mesh_.resize(kept);
         if (kept == 0) return -1;
+        return AtlasMaterial(*atlas, gather);
+    }
+
+    int AtlasMaterial(const GlyphAtlas& atlas, DrawGather& gather) {
         MaterialView m;
         m.key = kTextMaterialKey;
         m.lit = false;
         m.castsShadow = false;
         m.blend = BlendMode::Alpha;
-        m.texture = gather.AddTexture(atlas->view());
+        m.texture = gather.AddTexture(atlas.view());
         return gather.AddMaterial(m);
     }
 
@@ -112,7 +117,13 @@ private:
             if (texture >= 0) {
                 m.texture = texture;
                 m.key = kUiMaterialKey ^ (gather.list().textures[size_t(texture)].key << 4);
+                return gather.AddMaterial(m);
             }
+        }
+        if (gather.glyphs) {
+            const glm::vec2 white = gather.glyphs->whiteUv();
+            for (UIVertex& v : mesh_) v.uv = white;
+            return AtlasMaterial(*gather.glyphs, gather);
         }
         return gather.AddMaterial(m);
     }

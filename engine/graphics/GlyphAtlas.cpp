@@ -12,17 +12,32 @@ namespace {
 
 constexpr uint64_t kAtlasKey = 0x474c595048000001ull;  // one atlas per renderer, one key
 constexpr int kPadding = 1;
+constexpr int kWhiteSize = 3;  // filtered lookups at its centre read only white
 
 }  // namespace
 
-GlyphAtlas::GlyphAtlas(int size) : size_(std::max(size, 64)), pixels_(size_t(size_) * size_t(size_), 0) {}
+GlyphAtlas::GlyphAtlas(int size) : size_(std::max(size, 64)), pixels_(size_t(size_) * size_t(size_), 0) { FillWhite(); }
 
 void GlyphAtlas::Reset() {
     std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
     entries_.clear();
-    penX_ = penY_ = kPadding;
-    rowHeight_ = 0;
+    FillWhite();
     ++revision_;
+}
+
+void GlyphAtlas::FillWhite() {
+    for (int y = 0; y < kWhiteSize; ++y)
+        std::memset(pixels_.data() + size_t(kPadding + y) * size_t(size_) + size_t(kPadding), 255, size_t(kWhiteSize));
+    // Glyphs start beside the block, on its shelf.
+    penX_ = kPadding + kWhiteSize + kPadding;
+    penY_ = kPadding;
+    rowHeight_ = kWhiteSize;
+}
+
+glm::vec2 GlyphAtlas::whiteUv() const {
+    const float s = static_cast<float>(size_);
+    const float centre = static_cast<float>(kPadding) + 0.5f * static_cast<float>(kWhiteSize);
+    return {centre / s, 1.f - centre / s};
 }
 
 const GlyphAtlas::Entry& GlyphAtlas::Glyph(const Font& font, char32_t codePoint, float pixelSize) {

@@ -6,7 +6,9 @@
 //
 // Glyphs are kept per (font, whole pixel size, code point) and packed in shelves. A full atlas
 // starts over empty (the next frames re-rasterise what they draw); the revision moves with every
-// change so the backend uploads the texture again.
+// change so the backend uploads the texture again. A small opaque block in a corner stays in
+// the atlas for good: untextured UI drawn through whiteUv() shares the texts' texture and so
+// their draws.
 #pragma once
 
 #include <cstdint>
@@ -32,11 +34,14 @@ public:
 
     const Entry& Glyph(const Font& font, char32_t codePoint, float pixelSize);
     TextureView view() const;
+    // Where the atlas is opaque white: sampled there it reads as no texture at all.
+    glm::vec2 whiteUv() const;
     int size() const { return size_; }
     int glyphCount() const { return static_cast<int>(entries_.size()); }
 
 private:
     void Reset();
+    void FillWhite();
 
     int size_;
     std::vector<uint8_t> pixels_;

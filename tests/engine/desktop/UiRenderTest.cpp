@@ -132,5 +132,36 @@ TEST_F(UiRenderTest, TextsDrawTheGameSymbolsFromTheFontAtlas) {
     EXPECT_GT(renderer->stats().uiElements, 0u);
 }
 
+// Untextured panels read the font atlas's white corner: their colours come out exact, and a
+// run of panels and texts is one draw.
+TEST_F(UiRenderTest, PanelsAndTextsShareADrawAndPanelsKeepTheirColours) {
+    Image* red = Element<Image>("Red", {0, 0}, {60, 80});
+    red->SetColor({1, 0, 0, 1});
+    Text* text = Element<Text>("Label", {70, 10}, {60, 60});
+    text->font = AssetRef<Font>("Fonts/DejaVuSans");
+    ASSERT_TRUE(text->font.Get()) << "content/Fonts/DejaVuSans.ttf";
+    text->fontSize = 40;
+    text->SetText("x");
+    Image* half = Element<Image>("Half", {140, 0}, {60, 80});
+    half->SetColor({0, 0.5f, 1, 0.5f});
+    RgbaImage image = Draw();
+
+    auto near = [&](int x, int y, int r, int g, int b) {
+        const uint8_t* p = image.At(x, y);
+        return std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - b) <= 2;
+    };
+    EXPECT_TRUE(near(30, 40, 255, 0, 0));
+    EXPECT_TRUE(near(170, 40, 0, 64, 128)) << "half of (0, 128, 255) over black";
+    bool ink = false;
+    for (int x = 70; x < 130 && !ink; ++x)
+        for (int y = 10; y < 70 && !ink; ++y) ink = Lit(image, x, y);
+    EXPECT_TRUE(ink) << "the text is drawn";
+    uint32_t uiDraws = 0;
+    const DrawList& list = renderer->drawList();
+    for (const DrawPass& pass : list.passes)
+        if (pass.overlay) uiDraws += pass.batchCount;
+    EXPECT_EQ(uiDraws, 1u);
+}
+
 }  // namespace
 }  // namespace engine
