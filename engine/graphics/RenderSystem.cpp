@@ -50,6 +50,7 @@ float MaxScale(const glm::mat4& m) {
 constexpr float kShadowMapSize = 1024.f;
 constexpr uint64_t kImpostorBit = uint64_t(1) << 63;
 constexpr uint64_t kMirroredBit = uint64_t(1) << 62;
+constexpr uint64_t kColourlessKey = 0x434f4c4f55520000ull;  // white copies of materials, by index
 
 // Light matrices for a square of the world around where the camera looks, snapped to whole
 // shadow-map texels so shadows do not shimmer while the camera moves.
@@ -171,6 +172,8 @@ void RenderSystem::Build(Scene& scene, glm::ivec2 size) {
     auto start = Clock::now();
     list_.Clear();
     gather_.Clear();
+    colourlessOf_.clear();
+    colourless_.clear();
     cameras_.clear();
     light_ = nullptr;
     list_.targetSize = size;
@@ -263,12 +266,14 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
             continue;
         }
         // Mesh and material indices stay far below 2^30: the top bit marks impostor batches,
-        // the next one mirrored copies.
-        uint64_t key = (uint64_t(uint32_t(item.mesh)) << 32) | uint32_t(item.material);
+        // the next one mirrored copies. Materials that differ only in colour share a draw.
+        uint64_t flags = 0;
         if (item.sphere && ImpostorFits(mesh, material, item.model))
-            key |= kImpostorBit;
+            flags = kImpostorBit;
         else if (glm::determinant(glm::mat3(item.model)) < 0.f)
-            key |= kMirroredBit;
+            flags = kMirroredBit;
+        const uint64_t key =
+            (uint64_t(uint32_t(item.mesh)) << 32) | flags | uint32_t(ColourlessMaterial(item.material));
         auto [it, inserted] = slotOf_.try_emplace(key, static_cast<uint32_t>(slotCounts_.size()));
         if (inserted) {
             slotCounts_.push_back(0);
@@ -326,7 +331,9 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
     for (const Visible& v : visible_) {
         const MeshItem& item = items[v.item];
         Batch& b = slotBatches[v.slot];
-        list_.instances[b.firstInstance + b.instanceCount++] = {item.model, item.tint};
+        // The batch's material is white: each copy carries its own material's colour.
+        const glm::vec4 tint = item.tint * list_.materials[static_cast<size_t>(item.material)].color;
+        list_.instances[b.firstInstance + b.instanceCount++] = {item.model, tint};
         if (item.sphere) ++stats_.spheres;
     }
     stats_.instances += next - base;
@@ -403,6 +410,28 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
     pass.shadowBatchCount = static_cast<uint32_t>(list_.shadowBatches.size()) - pass.firstShadowBatch;
     if (pass.light.shadowStrength > 0.f) pass.shadowCasters = ShadowCasterRect(list_, pass);
     list_.passes.push_back(pass);
+}
+
+int RenderSystem::ColourlessMaterial(int material) {
+    if (static_cast<size_t>(material) >= colourlessOf_.size()) colourlessOf_.resize(size_t(material) + 1, -1);
+    if (colourlessOf_[size_t(material)] >= 0) return colourlessOf_[size_t(material)];
+    MaterialView v = list_.materials[static_cast<size_t>(material)];
+    v.color = glm::vec4(1.f);
+    auto same = [&](const MaterialView& m) {
+        return m.texture == v.texture && m.uvTransform == v.uvTransform && m.emission == v.emission && m.lit == v.lit &&
+               m.castsShadow == v.castsShadow && m.blend == v.blend;
+    };
+    int found = -1;
+    for (int k : colourless_)
+        if (same(list_.materials[static_cast<size_t>(k)])) found = k;
+    if (found < 0) {
+        found = static_cast<int>(list_.materials.size());
+        v.key = kColourlessKey + colourless_.size();
+        list_.materials.push_back(v);
+        colourless_.push_back(found);
+    }
+    colourlessOf_[size_t(material)] = found;
+    return found;
 }
 
 bool RenderSystem::EmitGeometryRun(const uint32_t* run, size_t count, DrawPhase phase, int material) {

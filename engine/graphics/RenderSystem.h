@@ -92,6 +92,11 @@ private:
     std::vector<uint32_t> slotCounts_;
     std::vector<uint64_t> slotKeys_;
     std::vector<uint32_t> slotOrder_, slotFirst_;  // instance layout of the slots
+    // Opaque copies are batched by their material made white (their colour goes into each
+    // copy's tint), so materials that differ only in colour share a draw.
+    int ColourlessMaterial(int material);
+    std::vector<int> colourlessOf_;  // by material index; -1 until asked
+    std::vector<int> colourless_;    // the white materials made this frame
     std::unordered_map<uint64_t, uint32_t> slotOf_;
     std::vector<Sorted> sorted_, particles_;
     std::vector<uint32_t> run_, scratch_;

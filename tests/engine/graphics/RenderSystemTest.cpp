@@ -67,14 +67,48 @@ TEST_F(RenderSystemTest, ThreeThousandSpheresOfTwoMaterialsTakeAHandfulOfDrawCal
     const FrameStats& s = renderer->stats();
     EXPECT_EQ(s.instances, 3000u);
     EXPECT_EQ(s.spheres, 3000u);
-    // One draw per material, and one more each into the shadow map.
-    EXPECT_LE(s.drawCalls, 4u);
+    // The two materials differ only in colour: one draw, each copy carrying its colour in its
+    // tint, and one more into the shadow map.
+    EXPECT_LE(s.drawCalls, 2u);
     auto main = MainDraws();
-    ASSERT_EQ(main.size(), 2u);
-    EXPECT_EQ(main[0].instances + main[1].instances, 3000u);
-    EXPECT_EQ(main[0].instances, 1500u);
-    EXPECT_NE(main[0].materialKey, main[1].materialKey);
-    EXPECT_EQ(main[0].meshKey, main[1].meshKey);
+    ASSERT_EQ(main.size(), 1u);
+    EXPECT_EQ(main[0].instances, 3000u);
+    const DrawList& list = renderer->drawList();
+    int reds = 0, blues = 0;
+    for (const Batch& b : list.batches) {
+        if (b.phase != DrawPhase::Opaque || b.mesh < 0) continue;
+        EXPECT_EQ(list.materials[size_t(b.material)].color, glm::vec4(1.f)) << "a white material";
+        for (uint32_t k = 0; k < b.instanceCount; ++k) {
+            const glm::vec4 c = list.instances[b.firstInstance + k].color;
+            reds += c == glm::vec4(1, 0, 0, 1);
+            blues += c == glm::vec4(0, 0, 1, 1);
+        }
+    }
+    EXPECT_EQ(reds, 1500);
+    EXPECT_EQ(blues, 1500);
+}
+
+// Only the colour rides in the copies: materials that differ in anything else keep their draws.
+TEST_F(RenderSystemTest, MaterialsDifferingInMoreThanColourDrawApart) {
+    struct Case {
+        const char* name;
+        void (*change)(Material&);
+    };
+    const Case cases[] = {{"unlit", [](Material& m) { m.shader = "Unlit"; }},
+                          {"glowing", [](Material& m) { m.emission = {0.2f, 0.2f, 0.2f, 1}; }},
+                          {"tiled", [](Material& m) { m.textureScale = {2, 2}; }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AssetRef<Material> plain = MakeMaterial({1, 0, 0, 1}), other = MakeMaterial({0, 1, 0, 1});
+        c.change(*other.Get());
+        GameObject* a = Sphere({0, 0, 10}, plain);
+        GameObject* b = Sphere({1, 0, 10}, other);
+        world.Step();
+        EXPECT_EQ(MainDraws().size(), 2u);
+        world.scene().Destroy(a);
+        world.scene().Destroy(b);
+        world.Step();
+    }
 }
 
 TEST_F(RenderSystemTest, LeavesOutWhatTheCameraCannotSee) {
@@ -270,7 +304,7 @@ TEST_F(RenderSystemTest, TheShadowMapDrawsEachCastingMeshOnce) {
     for (const RecordedDraw& d : recording->draws())
         if (d.shadow) shadowCopies.push_back(d.instances);
     EXPECT_EQ(shadowCopies, (std::vector<uint32_t>{4, 4})) << "one draw per mesh, non-casters left out";
-    EXPECT_EQ(MainDraws().size(), 5u) << "two sphere materials and three cube ones";
+    EXPECT_EQ(MainDraws().size(), 3u) << "the spheres; the cubes that cast and those that do not";
     const DrawList& list = renderer->drawList();
     for (const Batch& b : list.shadowBatches)
         for (uint32_t k = 0; k < b.instanceCount; ++k)
