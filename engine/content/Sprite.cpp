@@ -1,6 +1,7 @@
 #include "engine/content/Sprite.h"
 
 #include <filesystem>
+#include <limits>
 
 #include <stb_image.h>
 #include <stb_image_write.h>
@@ -31,19 +32,38 @@ std::unique_ptr<Sprite> Sprite::Create(int width, int height, std::vector<uint8_
 
 std::unique_ptr<Sprite> Sprite::FromPng(const std::vector<uint8_t>& png, std::string& error) {
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load_from_memory(png.data(), int(png.size()), &w, &h, &channels, 4);
-    if (!data) {
-        const char* why = stbi_failure_reason();
+    const bool readable = png.size() <= size_t(std::numeric_limits<int>::max()) &&
+                          stbi_info_from_memory(png.data(), int(png.size()), &w, &h, &channels) != 0;
+    if (!readable || w <= 0 || h <= 0) {
+        const char* why = readable ? "no pixels" : stbi_failure_reason();
         error = std::string("not a readable PNG image (") + (why ? why : "unknown reason") + ")";
         return nullptr;
     }
-    std::vector<uint8_t> pixels(data, data + size_t(w) * size_t(h) * 4);
+    auto s = std::unique_ptr<Sprite>(new Sprite());
+    s->width_ = w;
+    s->height_ = h;
+    s->encoded_ = png;
+    return s;
+}
+
+void Sprite::Decode() const {
+    std::vector<uint8_t> png = std::move(encoded_);
+    encoded_.clear();
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load_from_memory(png.data(), int(png.size()), &w, &h, &channels, 4);
+    if (!data || w != width_ || h != height_) {
+        const char* why = data ? "its size changed" : stbi_failure_reason();
+        Log::Error(path().empty() ? std::string("sprite") : path(), ": the PNG image cannot be decoded (",
+                   why ? why : "unknown reason", "); drawn without it");
+        if (data) stbi_image_free(data);
+        return;
+    }
+    pixels_.assign(data, data + size_t(w) * size_t(h) * 4);
     stbi_image_free(data);
-    return Create(w, h, std::move(pixels));
 }
 
 glm::vec4 Sprite::PixelAt(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return glm::vec4(0.f);
+    if (x < 0 || y < 0 || x >= width_ || y >= height_ || pixels().empty()) return glm::vec4(0.f);
     const uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
     return glm::vec4(p[0], p[1], p[2], p[3]) / 255.f;
 }
@@ -55,6 +75,10 @@ void Sprite::Visit(Archive& a) {
 }
 
 bool Sprite::Save(const std::string& file, std::string& error) {
+    if (pixels().empty()) {
+        error = "the sprite has no pixels";
+        return false;
+    }
     auto writePng = [&](const std::string& tmp) {
         return stbi_write_png(tmp.c_str(), width_, height_, 4, pixels_.data(), width_ * 4) != 0;
     };

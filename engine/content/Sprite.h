@@ -6,6 +6,12 @@
 // An optional "<name>.sprite.json" beside the PNG gives the pivot (0..1, default centre), the
 // nine-slice border in pixels (left, bottom, right, top) and pixels per unit (default 100).
 // Sprites made in code (rendered from models by the tools) use Create and MarkChanged.
+//
+// A sprite read from a PNG keeps the file's compressed bytes and decodes its pixels at their
+// first use (a texture upload, PixelAt, Save): a run that draws nothing (headless) never holds
+// the decoded images, a sixteenth of their size. The header is read at load, so a file that is
+// not a PNG is refused then; a PNG whose data turns out damaged is logged at the decode and the
+// sprite has no pixels (drawn untextured).
 #pragma once
 
 #include <cstdint>
@@ -30,8 +36,16 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
-    std::vector<uint8_t>& mutablePixels() { return pixels_; }
+    const std::vector<uint8_t>& pixels() const {
+        if (!encoded_.empty()) Decode();
+        return pixels_;
+    }
+    std::vector<uint8_t>& mutablePixels() {
+        if (!encoded_.empty()) Decode();
+        return pixels_;
+    }
+    // Whether the pixels are decoded (false for a PNG sprite not used yet).
+    bool decoded() const { return encoded_.empty(); }
     // The pixel at (x, y), y counted from the top; transparent black outside the image.
     glm::vec4 PixelAt(int x, int y) const;
 
@@ -45,9 +59,13 @@ public:
     bool Save(const std::string& file, std::string& error) override;
 
 private:
+    void Decode() const;
+
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint8_t> pixels_;
+    // Decoded at first use from encoded_ (the PNG bytes), which then go.
+    mutable std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> encoded_;
 };
 
 }  // namespace engine

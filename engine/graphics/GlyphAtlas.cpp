@@ -16,19 +16,26 @@ constexpr int kWhiteSize = 3;  // filtered lookups at its centre read only white
 
 }  // namespace
 
-GlyphAtlas::GlyphAtlas(int size) : size_(std::max(size, 64)), pixels_(size_t(size_) * size_t(size_), 0) { FillWhite(); }
+GlyphAtlas::GlyphAtlas(int size) : size_(std::max(size, 64)) { PlacePenBesideWhite(); }
+
+// The texture is made when it is first drawn into or shown: a run that draws no text (headless)
+// never holds it. Its white block is painted with it.
+void GlyphAtlas::EnsurePixels() const {
+    if (!pixels_.empty()) return;
+    pixels_.assign(size_t(size_) * size_t(size_), 0);
+    for (int y = 0; y < kWhiteSize; ++y)
+        std::memset(pixels_.data() + size_t(kPadding + y) * size_t(size_) + size_t(kPadding), 255, size_t(kWhiteSize));
+}
 
 void GlyphAtlas::Reset() {
-    std::fill(pixels_.begin(), pixels_.end(), uint8_t(0));
+    pixels_.clear();  // made again, white block included, at the next glyph
     entries_.clear();
-    FillWhite();
+    PlacePenBesideWhite();
     ++revision_;
 }
 
-void GlyphAtlas::FillWhite() {
-    for (int y = 0; y < kWhiteSize; ++y)
-        std::memset(pixels_.data() + size_t(kPadding + y) * size_t(size_) + size_t(kPadding), 255, size_t(kWhiteSize));
-    // Glyphs start beside the block, on its shelf.
+// Glyphs start beside the white block, on its shelf.
+void GlyphAtlas::PlacePenBesideWhite() {
     penX_ = kPadding + kWhiteSize + kPadding;
     penY_ = kPadding;
     rowHeight_ = kWhiteSize;
@@ -57,6 +64,7 @@ const GlyphAtlas::Entry& GlyphAtlas::Glyph(const Font& font, char32_t codePoint,
             Log::Info("graphics: the glyph atlas is full; starting it over");
             Reset();
         }
+        EnsurePixels();
         for (int y = 0; y < b.height; ++y)
             std::memcpy(pixels_.data() + size_t(penY_ + y) * size_t(size_) + size_t(penX_),
                         b.coverage.data() + size_t(y) * size_t(b.width), size_t(b.width));
@@ -76,6 +84,7 @@ TextureView GlyphAtlas::view() const {
     TextureView v;
     v.key = kAtlasKey;
     v.revision = revision_;
+    EnsurePixels();
     v.pixels = pixels_.data();
     v.width = v.height = size_;
     v.format = TextureView::Format::Alpha8;

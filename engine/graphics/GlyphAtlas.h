@@ -41,10 +41,11 @@ public:
 
 private:
     void Reset();
-    void FillWhite();
+    void PlacePenBesideWhite();
+    void EnsurePixels() const;
 
     int size_;
-    std::vector<uint8_t> pixels_;
+    mutable std::vector<uint8_t> pixels_;  // size_ x size_, made at first use
     std::unordered_map<uint64_t, Entry> entries_;
     int penX_ = 1, penY_ = 1, rowHeight_ = 0;
     uint64_t revision_ = 1;

@@ -66,8 +66,10 @@ private:
     // Ends every transfer still running (cancelled, waiters told) and detaches the early ones.
     void CancelRunning();
     void Finish(const StatePtr& state, int curlCode);
+    // Sets libcurl up, once, at the first request (desktop only).
+    void StartLibrary();
 
-    void* multi_ = nullptr;  // CURLM*
+    void* multi_ = nullptr;  // CURLM*, made at the first request
     std::vector<StatePtr> active_;
     // Requests refused before they reached libcurl; they end at the next poll.
     std::vector<StatePtr> finishedEarly_;

@@ -65,7 +65,12 @@ HttpError ErrorFor(CURLcode code, bool tooLarge) {
 
 }  // namespace
 
-HttpClient::HttpClient() {
+// libcurl (and the TLS library under it, several megabytes once started) is set up at the first
+// request: a run that sends nothing, like most headless runs, never pays for it.
+HttpClient::HttpClient() = default;
+
+void HttpClient::StartLibrary() {
+    if (multi_) return;
     GlobalInit();
     multi_ = curl_multi_init();
     if (!multi_) {
@@ -76,7 +81,7 @@ HttpClient::HttpClient() {
 
 HttpClient::~HttpClient() {
     CancelRunning();
-    curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 HttpClient::StatePtr HttpClient::Start(HttpRequest request, Callback onDone) {
@@ -84,6 +89,7 @@ HttpClient::StatePtr HttpClient::Start(HttpRequest request, Callback onDone) {
     state->request = std::move(request);
     state->onDone = std::move(onDone);
     state->client = this;
+    StartLibrary();
     if (!Configure(*state)) {
         finishedEarly_.push_back(state);
         return state;
