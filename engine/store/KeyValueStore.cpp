@@ -45,6 +45,7 @@ std::string KeyValueStore::GetString(const std::string& key, const std::string& 
 }
 
 void KeyValueStore::Set(const std::string& key, Value value) {
+    DropQueue(key);
     std::visit([&](auto& v) { pending_[key] = v; }, value);
     values_[key] = std::move(value);
 }
@@ -52,16 +53,121 @@ void KeyValueStore::SetInt(const std::string& key, int value) { Set(key, static_
 void KeyValueStore::SetFloat(const std::string& key, float value) { Set(key, value); }
 void KeyValueStore::SetString(const std::string& key, const std::string& value) { Set(key, value); }
 
-bool KeyValueStore::HasKey(const std::string& key) const { return values_.count(key) > 0; }
+bool KeyValueStore::HasKey(const std::string& key) const { return values_.count(key) > 0 || QueueLength(key) > 0; }
 
 void KeyValueStore::DeleteKey(const std::string& key) {
     if (values_.erase(key)) pending_[key] = std::monostate{};
+    DropQueue(key);
 }
 
 void KeyValueStore::DeleteAll() {
     values_.clear();
     pending_.clear();
+    queues_.clear();
+    changedQueues_.clear();
     pendingDeleteAll_ = true;
+}
+
+// ---- [SECTION] Queues -------------------------------------------------------------------------
+
+void KeyValueStore::DropQueue(const std::string& key) {
+    auto it = queues_.find(key);
+    if (it == queues_.end()) return;
+    Queue& q = it->second;
+    q.dropStored = q.dropStored || q.stored > 0 || q.front.has_value() ||
+                   q.takenThrough != std::numeric_limits<int64_t>::min();
+    q.stored = 0;
+    q.added.clear();
+    q.front.reset();
+    changedQueues_.insert(key);
+}
+
+size_t KeyValueStore::QueueLength(const std::string& key) const {
+    auto it = queues_.find(key);
+    return it == queues_.end() ? 0 : it->second.length();
+}
+
+bool KeyValueStore::QueueFront(const std::string& key, std::string& text) {
+    auto it = queues_.find(key);
+    if (it == queues_.end() || it->second.length() == 0) return false;
+    Queue& q = it->second;
+    if (q.stored == 0) {
+        text = q.added.front();
+        return true;
+    }
+    if (!q.front && !LoadStoredFront(key, q)) return false;
+    text = q.front->second;
+    return true;
+}
+
+void KeyValueStore::QueuePush(const std::string& key, std::string text) {
+    if (values_.erase(key)) pending_[key] = std::monostate{};  // the key becomes a queue
+    queues_[key].added.push_back(std::move(text));
+    if (!changedQueues_.count(key)) changedQueues_.insert(key);
+}
+
+void KeyValueStore::QueuePop(const std::string& key) {
+    auto it = queues_.find(key);
+    if (it == queues_.end() || it->second.length() == 0) return;
+    Queue& q = it->second;
+    if (q.stored == 0) {
+        q.added.pop_front();
+    } else {
+        // Which row goes is known only once the front has been read.
+        if (!q.front && !LoadStoredFront(key, q)) return;
+        q.takenThrough = q.front->first;
+        q.front.reset();
+        --q.stored;
+    }
+    if (!changedQueues_.count(key)) changedQueues_.insert(key);
+}
+
+std::vector<std::string> KeyValueStore::QueueTexts(const std::string& key, size_t first, size_t count) {
+    std::vector<std::string> out;
+    auto it = queues_.find(key);
+    if (it == queues_.end() || count == 0) return out;
+    const Queue& q = it->second;
+    const size_t stored = static_cast<size_t>(q.stored);
+    if (first < stored) {
+        const size_t n = std::min(count, stored - first);
+        if (!ReadStoredTexts(key, q, first, n, out)) return {};
+        count -= n;
+        first = stored;
+    }
+    for (size_t i = first - stored; i < q.added.size() && count > 0; ++i, --count) out.push_back(q.added[i]);
+    return out;
+}
+
+void KeyValueStore::ReplaceQueues(QueueRows rows, bool inFile) {
+    queues_.clear();
+    changedQueues_.clear();
+    for (auto& [key, texts] : rows) {
+        if (texts.empty()) continue;
+        Queue& q = queues_[key];
+        if (inFile) {
+            q.stored = static_cast<int64_t>(texts.size());
+        } else {
+            q.added = std::move(texts);
+        }
+    }
+}
+
+void KeyValueStore::QueuesCommitted() {
+    const bool inMemory = QueuesLiveInMemory();
+    for (const std::string& key : changedQueues_) {
+        auto it = queues_.find(key);
+        if (it == queues_.end()) continue;
+        Queue& q = it->second;
+        if (!inMemory) {
+            // What was added is now the file's, behind what it held.
+            q.stored += static_cast<int64_t>(q.added.size());
+            q.added.clear();
+            if (q.dropStored) q.takenThrough = std::numeric_limits<int64_t>::min();
+            q.dropStored = false;
+        }
+        if (q.length() == 0) queues_.erase(it);
+    }
+    changedQueues_.clear();
 }
 
 bool KeyValueStore::Save() { return Commit(false); }
@@ -75,12 +181,13 @@ void KeyValueStore::CommitSucceeded(const std::string& where) {
     lastCommitError_.clear();
     pending_.clear();
     pendingDeleteAll_ = false;
+    QueuesCommitted();
 }
 
 void KeyValueStore::CommitFailed(const std::string& where, const std::string& error) {
     ++failedCommits_;
     lastCommitError_ = error;
-    const size_t kept = pending_.size() + (pendingDeleteAll_ ? 1 : 0);
+    const size_t kept = pending_.size() + changedQueues_.size() + (pendingDeleteAll_ ? 1 : 0);
     if (failedCommits_ == 1) {
         Log::Error("store: commit to ", where, " failed (", error, "); ", kept,
                    " change(s) are kept in memory and will be tried again");

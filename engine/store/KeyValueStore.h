@@ -17,6 +17,20 @@
 //
 // Reading a key as another type than it was written with logs a warning and gives the default.
 //
+// A key may hold a queue instead of a value: an ordered list of texts added at the back and
+// taken from the front, for records that pile up (the ad impressions waiting to be sent):
+//
+//   store.QueuePush("MP_IMP_LIST", record);    // costs the same at any length
+//   std::string first;
+//   if (store.QueueFront("MP_IMP_LIST", first)) ... send it ... store.QueuePop("MP_IMP_LIST");
+//
+// Each text is a row of its own in the file, committed in the same transaction as the frame's
+// other writes; only the length, the front and the texts not yet committed are in memory, so a
+// long queue costs no memory (the browser build keeps its queues in memory, in its one item).
+// An empty queue is no key at all. Writing a value under a queue's key replaces the queue, and
+// pushing onto a value's key replaces the value: in one commit, so turning a saved text into a
+// queue of its parts is crash-safe.
+//
 // Damage is met at open, not found out later by lost saves:
 // - a file that is not a database is kept beside the store (`<file>.corrupt-<time>`) with one
 //   error line, and the store starts empty;
@@ -33,9 +47,14 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <limits>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <variant>
+#include <vector>
 
 struct sqlite3;  // the SQLite backend's connection (unused in the browser build)
 
@@ -55,15 +74,27 @@ public:
     void SetInt(const std::string& key, int value);
     void SetFloat(const std::string& key, float value);
     void SetString(const std::string& key, const std::string& value);
+    // True for a value and for a queue that is not empty.
     bool HasKey(const std::string& key) const;
     void DeleteKey(const std::string& key);
     void DeleteAll();
+
+    // The queue under `key` (0: none, or the key holds a value).
+    size_t QueueLength(const std::string& key) const;
+    // Its first text; false when it is empty or the file cannot be read just now (logged).
+    bool QueueFront(const std::string& key, std::string& text);
+    void QueuePush(const std::string& key, std::string text);
+    // Takes the first text away; nothing when the queue is empty.
+    void QueuePop(const std::string& key);
+    // Texts from position `first` on, at most `count` (inspection and tests: reads the file).
+    std::vector<std::string> QueueTexts(const std::string& key, size_t first = 0,
+                                        size_t count = std::numeric_limits<size_t>::max());
 
     // Commits every write made since the last commit. Returns false on failure (logged as above);
     // the writes stay pending and are tried again at a later commit. While commits keep failing
     // some calls return false without trying (the back-off).
     bool Save();
-    bool hasPendingWrites() const { return !pending_.empty() || pendingDeleteAll_; }
+    bool hasPendingWrites() const { return !pending_.empty() || pendingDeleteAll_ || !changedQueues_.empty(); }
     const std::string& path() const { return path_; }
     // Whether the values reach a file (false for an empty path or a file that cannot be opened).
     bool persistent() const { return !path_.empty() && !memoryOnly_; }
@@ -72,6 +103,8 @@ public:
 
     using Value = std::variant<int32_t, float, std::string>;
     const std::map<std::string, Value, std::less<>>& values() const { return values_; }
+    // Every text of every queue, in order (the browser's document, a fresh file after damage).
+    using QueueRows = std::map<std::string, std::deque<std::string>, std::less<>>;
 
 private:
     enum class OpenResult { Opened, NotADatabase, CannotOpen };
@@ -79,8 +112,8 @@ private:
     void CloseConnection();
     void OpenAtStart();
     void LoadOrSalvage();
-    bool ReplaceWithFreshFile(const std::map<std::string, Value, std::less<>>& rows, std::string& aside,
-                              std::string& error);
+    bool ReplaceWithFreshFile(const std::map<std::string, Value, std::less<>>& rows, const QueueRows& queues,
+                              std::string& aside, std::string& error);
     void GoMemoryOnly();
     bool Commit(bool force);
     // A commit's outcome, the same for every backend; `where` names the file or item in the log.
@@ -88,6 +121,28 @@ private:
     void CommitFailed(const std::string& where, const std::string& error);
     int TryCommit(std::string& error);
     void RecoverFromDamage(const std::string& why);
+    // One queue. The file holds `stored` of its texts (rows whose sequence is above
+    // `takenThrough`, unless `dropStored`); `added` follows them, not yet committed. A store
+    // without a file (memory only, the browser) keeps the whole queue in `added`.
+    struct Queue {
+        int64_t stored = 0;
+        int64_t takenThrough = std::numeric_limits<int64_t>::min();
+        bool dropStored = false;  // the file's rows go at the next commit (the key was rewritten)
+        std::deque<std::string> added;
+        std::optional<std::pair<int64_t, std::string>> front;  // the first stored row, once read
+        size_t length() const { return static_cast<size_t>(stored) + added.size(); }
+    };
+    bool QueuesLiveInMemory() const;
+    int CommitQueues();
+    bool OpenForReading();
+    // Reads the first stored row of `q` into q.front; false when the file cannot be read.
+    bool LoadStoredFront(const std::string& key, Queue& q);
+    bool ReadStoredTexts(const std::string& key, const Queue& q, size_t first, size_t count,
+                         std::vector<std::string>& out);
+    void DropQueue(const std::string& key);
+    QueueRows AllQueueRows();
+    void QueuesCommitted();
+    void ReplaceQueues(QueueRows rows, bool inFile);
     template <class T>
     T Get(const std::string& key, const T& defaultValue, const char* typeName) const;
     void Set(const std::string& key, Value value);
@@ -99,6 +154,9 @@ private:
     // Keys written or deleted since the last commit; a missing value means deleted.
     std::map<std::string, std::variant<std::monostate, int32_t, float, std::string>> pending_;
     bool pendingDeleteAll_ = false;
+    std::map<std::string, Queue, std::less<>> queues_;
+    std::set<std::string, std::less<>> changedQueues_;  // queues with changes not yet committed
+    bool reportedUnreadableQueue_ = false;
 
     int failedCommits_ = 0;
     int callsUntilRetry_ = 0;

@@ -72,10 +72,26 @@ bool ReadEntry(const std::string& key, const nlohmann::json& entry, KeyValueStor
     return refuse("has an unknown stored type");
 }
 
+// A queue's texts; a member that is not a text is left out with a warning, the others kept.
+bool ReadQueue(const std::string& key, const nlohmann::json& entry, std::deque<std::string>& out) {
+    if (!entry.is_object() || entry.size() != 1 || !entry.contains("q") || !entry["q"].is_array()) return false;
+    size_t left = 0;
+    for (const auto& text : entry["q"]) {
+        if (text.is_string())
+            out.push_back(text.get<std::string>());
+        else
+            ++left;
+    }
+    if (left > 0) Log::Warning("store: queue \"", key, "\" holds ", left, " members that are not texts; left out");
+    return true;
+}
+
 }  // namespace
 
-std::string StoreDocument::Write(const Values& values) {
+std::string StoreDocument::Write(const Values& values, const Queues& queues) {
     nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [key, texts] : queues)
+        if (!texts.empty()) doc[key] = {{"q", texts}};
     for (const auto& [key, value] : values) {
         switch (value.index()) {
             case 0: doc[key] = {{"i", std::get<int32_t>(value)}}; break;
@@ -89,9 +105,10 @@ std::string StoreDocument::Write(const Values& values) {
 }
 
 bool StoreDocument::Read(const std::string& text, Values& values, std::vector<std::string>& lostKeys,
-                         std::string& problem) {
+                         std::string& problem, Queues* queues) {
     values.clear();
     lostKeys.clear();
+    if (queues) queues->clear();
     const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded()) {
         problem = "not JSON";
@@ -102,6 +119,13 @@ bool StoreDocument::Read(const std::string& text, Values& values, std::vector<st
         return false;
     }
     for (const auto& [key, entry] : doc.items()) {
+        if (queues && entry.is_object() && entry.contains("q")) {
+            std::deque<std::string> texts;
+            if (ReadQueue(key, entry, texts)) {
+                if (!texts.empty()) (*queues)[key] = std::move(texts);
+                continue;
+            }
+        }
         KeyValueStore::Value value;
         if (ReadEntry(key, entry, value))
             values.emplace(key, std::move(value));

@@ -95,6 +95,29 @@ bool UsableKey(const nlohmann::json& record) {
     });
 }
 
+// A key for a queued record that has none (an edited file): made from its saved text, so it is
+// the same on every post and after a restart without writing the record again. Two 64-bit
+// FNV-1a hashes with different seeds, shaped as a version 4 UUID.
+std::string StableKey(const std::string& text) {
+    auto fnv = [&](uint64_t hash) {
+        for (unsigned char c : text) hash = (hash ^ c) * 0x100000001b3ull;
+        return hash;
+    };
+    const uint64_t halves[2] = {fnv(0xcbf29ce484222325ull), fnv(0x84222325cbf29ce4ull)};
+    std::array<uint8_t, 16> bytes{};
+    for (size_t i = 0; i < 16; ++i) bytes[i] = static_cast<uint8_t>(halves[i / 8] >> (8 * (i % 8)));
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0f) | 0x40);
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3f) | 0x80);
+    static const char* digits = "0123456789abcdef";
+    std::string key;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) key += '-';
+        key += digits[bytes[i] >> 4];
+        key += digits[bytes[i] & 15];
+    }
+    return key;
+}
+
 }  // namespace
 
 AdImpressionTracker::Settings& AdImpressionTracker::settings() { return ClassState<Settings>(); }
@@ -129,12 +152,11 @@ void AdImpressionTracker::LoadLifetimeRevenue() {
                "\", not a number; counting from 0, the old value is kept under \"" + backup + "\"");
 }
 
-void AdImpressionTracker::LoadQueue() {
-    impressionList = nlohmann::json::array();
+bool AdImpressionTracker::MoveSavedList(const char* key, bool giveKeys) {
     engine::KeyValueStore& store = engine::Engine::Current().store();
     std::string text;
     bool isText = false;
-    if (!StoredText(store, kQueueKey, text, isText)) return;
+    if (!StoredText(store, key, text, isText)) return false;  // no list saved whole
 
     std::string problem;
     nlohmann::json parsed;
@@ -150,35 +172,64 @@ void AdImpressionTracker::LoadQueue() {
         if (problem.empty() && !parsed.is_array()) problem = "the value is not a JSON array";
     }
     if (!problem.empty()) {
-        std::string backup = KeepUnreadable(store, kQueueKey, text);
+        std::string backup = KeepUnreadable(store, key, text);
+        store.DeleteKey(key);
         Log::Error("AdImpressionTracker :: DeserializeImpressions :: Can't Deserialize impression list :: " + problem +
-                   " (the stored text is kept under \"" + backup + "\")");
-        return;
+                   " (\"" + key + "\"; the stored text is kept under \"" + backup + "\")");
+        return true;
     }
-    size_t dropped = 0;
+    size_t dropped = 0, moved = 0;
     for (auto& record : parsed) {
-        if (record.is_object()) {
-            impressionList.push_back(std::move(record));
-        } else {
+        if (!record.is_object()) {
             ++dropped;
+            continue;
         }
+        // Records queued before keys were kept with them (or whose key was damaged) get one now.
+        if (giveKeys && !UsableKey(record)) record[kIdempotencyField] = NewIdempotencyKey();
+        // The first push replaces the text: the list and the queue never stand side by side.
+        store.QueuePush(key, JsonDump(record));
+        ++moved;
     }
+    if (moved == 0) store.DeleteKey(key);
     if (dropped > 0) {
-        std::string backup = KeepUnreadable(store, kQueueKey, text);
-        Log::Error("AdImpressionTracker :: DeserializeImpressions :: " + std::to_string(dropped) +
-                   " queued records are not JSON objects and cannot be sent; the stored text is kept under \"" +
-                   backup + "\"");
+        std::string backup = KeepUnreadable(store, key, text);
+        Log::Error("AdImpressionTracker :: DeserializeImpressions :: " + std::to_string(dropped) + " records in \"" +
+                   key + "\" are not JSON objects and cannot be sent; the stored text is kept under \"" + backup +
+                   "\"");
     }
-    // Records queued before keys were kept with them (or whose key was damaged) get one now.
-    size_t keyed = 0;
-    for (auto& record : impressionList) {
-        if (UsableKey(record)) continue;
-        record[kIdempotencyField] = NewIdempotencyKey();
-        ++keyed;
-    }
-    // Flushed when keys were made: a request may carry a key only once it is on disk, or a
-    // restart would send the same record under another key.
-    if (dropped > 0 || keyed > 0) SerializeImpressions(impressionList, keyed > 0);
+    if (moved > 0)
+        Log::Info("AdImpressionTracker :: DeserializeImpressions :: moved " + std::to_string(moved) +
+                  " saved records of \"" + key + "\" into its queue");
+    return true;
+}
+
+void AdImpressionTracker::LoadQueue() {
+    const bool queue = MoveSavedList(kQueueKey, true);
+    const bool dead = MoveSavedList(kDeadLetterKey, false);
+    // One commit moves both. It comes before any post: a request may carry a key only once it is
+    // on disk, or a restart would send the same record under another key.
+    if (queue || dead) engine::Engine::Current().store().Save();
+}
+
+size_t AdImpressionTracker::Queue::size() const { return engine::Engine::Current().store().QueueLength(kQueueKey); }
+
+nlohmann::json AdImpressionTracker::Queue::operator[](size_t index) const {
+    auto texts = engine::Engine::Current().store().QueueTexts(kQueueKey, index, 1);
+    return texts.empty() ? nlohmann::json() : nlohmann::json::parse(texts[0], nullptr, false);
+}
+
+nlohmann::json AdImpressionTracker::Queue::all() const {
+    nlohmann::json out = nlohmann::json::array();
+    for (const std::string& text : engine::Engine::Current().store().QueueTexts(kQueueKey))
+        out.push_back(nlohmann::json::parse(text, nullptr, false));
+    return out;
+}
+
+nlohmann::json AdImpressionTracker::DeadLetters() {
+    nlohmann::json out = nlohmann::json::array();
+    for (const std::string& text : engine::Engine::Current().store().QueueTexts(kDeadLetterKey))
+        out.push_back(nlohmann::json::parse(text, nullptr, false));
+    return out;
 }
 
 void AdImpressionTracker::OnEnable() {
@@ -226,8 +277,9 @@ void AdImpressionTracker::TrackImpression(const nlohmann::json& impressionDict, 
     record["server_version"] = ServerVersion;
     record["event_timestamp"] = UnixSecondsText();
     record[kIdempotencyField] = NewIdempotencyKey();
-    impressionList.push_back(std::move(record));
-    SerializeImpressions(impressionList, true);
+    MoveSavedList(kQueueKey, true);  // a list saved whole since Initialize() goes first
+    store.QueuePush(kQueueKey, JsonDump(record));
+    store.Save();
     StartSending();
 }
 
@@ -276,12 +328,9 @@ std::string AdImpressionTracker::NewIdempotencyKey() {
 
 void AdImpressionTracker::SerializeImpressions(const nlohmann::json& list, bool forceSave) {
     engine::KeyValueStore& store = engine::Engine::Current().store();
-    if (list.empty()) {
-        store.DeleteKey(kQueueKey);
-    } else {
-        // Ad SDK fields are outside text: bytes that are not UTF-8 are replaced, not fatal.
-        store.SetString(kQueueKey, JsonDump(list));
-    }
+    store.DeleteKey(kQueueKey);
+    for (const auto& record : list)
+        if (record.is_object()) store.QueuePush(kQueueKey, JsonDump(record));
     if (forceSave) store.Save();
 }
 
@@ -328,13 +377,36 @@ void AdImpressionTracker::StartSending() {
     StartRoutine(SendingImpressionData());
 }
 
+bool AdImpressionTracker::TakeFront(nlohmann::json& record, std::string& key, std::string& text) {
+    engine::KeyValueStore& store = engine::Engine::Current().store();
+    while (store.QueueFront(kQueueKey, text)) {
+        record = engine::JsonNestingProblem(text, false).empty() ? nlohmann::json::parse(text, nullptr, false)
+                                                                 : nlohmann::json();
+        if (record.is_object()) {
+            key = UsableKey(record) ? record[kIdempotencyField].get<std::string>() : StableKey(text);
+            return true;
+        }
+        // Not a record (the file was edited): kept aside, not posted, and the queue goes on.
+        std::string backup = KeepUnreadable(store, kQueueKey, text);
+        Log::Error("AdImpressionTracker :: SendingImpressionData :: a queued record is not a JSON object; it is "
+                   "kept under \"" + backup + "\" and the queue goes on");
+        store.QueuePop(kQueueKey);
+    }
+    return false;
+}
+
 engine::Routine AdImpressionTracker::SendingImpressionData() {
     impressionSending = true;
     while (!impressionList.empty() && CanSend()) {
-        // No reference into the queue is held across the wait: records may be added meanwhile.
-        impressionList[0]["request_timestamp"] = UnixSecondsText();
-        nlohmann::json record = impressionList[0];
-        const std::string key = JsonText(record[kIdempotencyField]);
+        nlohmann::json record;
+        std::string key, text;
+        if (!TakeFront(record, key, text)) {
+            if (impressionList.empty()) break;
+            // The store's file cannot be read just now (said in the log); the record waits there.
+            co_await engine::WaitForSeconds(TimeForNextRetry());
+            continue;
+        }
+        record["request_timestamp"] = UnixSecondsText();
         record.erase(kIdempotencyField);  // the key travels in its header, the body stays as it was given
         const auto mediation = record.find("ad_mediation");
         const bool moPub = mediation != record.end() && mediation->is_string() && *mediation == "MoPub";
@@ -348,16 +420,21 @@ engine::Routine AdImpressionTracker::SendingImpressionData() {
 
         engine::HttpResponse response = co_await engine::HttpClient::Find()->Send(std::move(request));
 
+        // Only this routine takes records away; the front is checked again all the same, since
+        // the key may have been rewritten meanwhile.
+        auto removePosted = [&] {
+            engine::KeyValueStore& store = engine::Engine::Current().store();
+            std::string front;
+            if (store.QueueFront(kQueueKey, front) && front == text) store.QueuePop(kQueueKey);
+        };
         // A body that was too long still came with the server's verdict in its status.
         const bool answered =
             response.error == engine::HttpError::None || response.error == engine::HttpError::ResponseTooLarge;
         if (answered && IsDefiniteRejection(response.status)) {
             // Sending it again would be refused again and hold every record behind it.
             failCount = 0;
-            record[kIdempotencyField] = key;
-            KeepRejected(record, response);
-            if (!impressionList.empty()) impressionList.erase(impressionList.begin());
-            SerializeImpressions(impressionList, false);
+            KeepRejected(record, key, response);
+            removePosted();
             continue;
         }
         const bool accepted = answered && response.status == 200;
@@ -373,32 +450,15 @@ engine::Routine AdImpressionTracker::SendingImpressionData() {
         }
         failCount = 0;
         ReadServerResponse(response);
-        if (!impressionList.empty()) impressionList.erase(impressionList.begin());
-        SerializeImpressions(impressionList, false);
+        removePosted();
     }
     impressionSending = false;
 }
 
-void AdImpressionTracker::KeepRejected(const nlohmann::json& queued, const engine::HttpResponse& response) {
+void AdImpressionTracker::KeepRejected(const nlohmann::json& posted, const std::string& key,
+                                       const engine::HttpResponse& response) {
     engine::KeyValueStore& store = engine::Engine::Current().store();
-    nlohmann::json dead = nlohmann::json::array();
-    std::string text;
-    bool isText = false;
-    if (StoredText(store, kDeadLetterKey, text, isText)) {
-        nlohmann::json parsed = isText && engine::JsonNestingProblem(text, false).empty()
-                                    ? nlohmann::json::parse(text, nullptr, false)
-                                    : nlohmann::json();
-        if (parsed.is_array()) {
-            dead = std::move(parsed);
-        } else {
-            std::string backup = KeepUnreadable(store, kDeadLetterKey, text);
-            Log::Error("AdImpressionTracker :: SendingImpressionData :: \"" + std::string(kDeadLetterKey) +
-                       "\" is not a JSON array; it is kept under \"" + backup + "\" and a new list is started");
-        }
-    }
-    nlohmann::json record = queued;
-    const std::string key = JsonText(record[kIdempotencyField]);
-    record.erase(kIdempotencyField);
+    MoveSavedList(kDeadLetterKey, false);  // a list saved whole since Initialize() goes first
     // The server's reason: its "message" when the answer says one, else the answer's start.
     std::string reason;
     nlohmann::json doc = engine::JsonNestingProblem(response.body, false).empty()
@@ -408,12 +468,12 @@ void AdImpressionTracker::KeepRejected(const nlohmann::json& queued, const engin
         reason = JsonText(doc["message"]);
     else
         reason = response.body.substr(0, 200);
-    dead.push_back({{"record", std::move(record)},
-                    {"idempotencyKey", key},
-                    {"status", response.status},
-                    {"reply", response.body.substr(0, 1024)},
-                    {"rejectedAt", UnixSeconds()}});
-    store.SetString(kDeadLetterKey, JsonDump(dead));
+    const nlohmann::json dead = {{"record", posted},
+                                 {"idempotencyKey", key},
+                                 {"status", response.status},
+                                 {"reply", response.body.substr(0, 1024)},
+                                 {"rejectedAt", UnixSeconds()}};
+    store.QueuePush(kDeadLetterKey, JsonDump(dead));
     Log::Error("AdImpressionTracker :: SendingImpressionData :: refused (HTTP " + std::to_string(response.status) +
                (reason.empty() ? std::string() : ": " + reason) + "); the record " + key + " is kept under \"" +
                kDeadLetterKey + "\" and the queue goes on");

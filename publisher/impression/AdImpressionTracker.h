@@ -7,9 +7,14 @@
 //   tracker->Initialize();                                   // right after creating it
 //   tracker->TrackImpression(sdkFields, "IronSource", 0.012);
 //
-// Saved in the key-value store: "MP_IMP_LIST" (the queue, a JSON array of objects; deleted when
-// empty), "MP_IMP_DEAD_LIST" (records the server refused, kept), "HC_LIFETIME_REVENUE" (decimal
-// text) and "event_<name>_tracked" (1 once sent). A record leaves the queue after an HTTP 200,
+// Saved in the key-value store: "MP_IMP_LIST" (the queue: a store queue of JSON objects, one
+// text per record, in queue order; no key when empty), "MP_IMP_DEAD_LIST" (records the server
+// refused, kept: a store queue too), "HC_LIFETIME_REVENUE" (decimal text) and
+// "event_<name>_tracked" (1 once sent). Adding or sending a record costs the same at any length
+// of the queue, and the records wait in the store's file, not in memory. Older builds saved each
+// list as one JSON array text under the same key; it is read once at Initialize() and moved
+// into the queue in the same commit that removes the text, so a crash leaves the one or the
+// other, never both or neither. A record leaves the queue after an HTTP 200,
 // whatever the body says. A definite refusal (a 4xx other than 408 and 429: the server will never
 // take this record) moves it to the dead letters with an error line, and the queue goes on; any
 // other failure retries the same record after 1, 8, 27, 64 ... seconds of game time, at most
@@ -28,6 +33,7 @@
 // once in the log). Posts go through the engine's HttpClient, one at a time, in queue order.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,8 +71,19 @@ public:
     };
     static Settings& settings();
 
-    // The queue: records not yet accepted by the server (JSON objects).
-    nlohmann::json impressionList = nlohmann::json::array();
+    // The queue: records not yet accepted by the server (JSON objects), read from the store on
+    // demand (tracker->impressionList.size(), tracker->impressionList[0]["ad_mediation"]).
+    class Queue {
+    public:
+        size_t size() const;
+        bool empty() const { return size() == 0; }
+        // A copy of the record at `index` (null when there is none or it cannot be read).
+        nlohmann::json operator[](size_t index) const;
+        nlohmann::json front() const { return (*this)[0]; }
+        // Every record, as one JSON array (reads the whole queue).
+        nlohmann::json all() const;
+    };
+    Queue impressionList;
     float failCount = 0;
     bool impressionSending = false;
     const std::vector<double> revenueFloors{0.1, 0.2, 0.3, 0.4, 0.5, 1.0, 2.0};
@@ -80,7 +97,10 @@ public:
     // Counts one more failed post and answers the wait before the next: failCount cubed, at
     // most settings().maxRetryWaitSeconds.
     float TimeForNextRetry();
+    // Replaces the saved queue with `list` (a JSON array of objects), and flushes when forceSave.
     void SerializeImpressions(const nlohmann::json& list, bool forceSave);
+    // The kept dead letters, oldest first (reads them all).
+    static nlohmann::json DeadLetters();
 
     // The current endpoint base ("" when none) and the two paths built on it.
     static std::string EndpointBase();
@@ -102,11 +122,18 @@ public:
 private:
     void LoadLifetimeRevenue();
     void LoadQueue();
+    // Moves a list saved whole by an older build into the store queue under `key`; true when
+    // anything was changed (the caller commits).
+    static bool MoveSavedList(const char* key, bool giveKeys);
     void StartSending();
     bool CanSend();
     engine::Routine SendingImpressionData();
     void ReadServerResponse(const engine::HttpResponse& response);
-    void KeepRejected(const nlohmann::json& record, const engine::HttpResponse& response);
+    void KeepRejected(const nlohmann::json& posted, const std::string& key, const engine::HttpResponse& response);
+
+    // The front record to post, and its idempotency key; false when the queue is empty or its
+    // front cannot be read now.
+    bool TakeFront(nlohmann::json& record, std::string& key, std::string& text);
 
     bool initialized_ = false;
     bool reportedNoEndpoint_ = false;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <set>
 #include <system_error>
@@ -19,9 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Queues keep one row per text; `seq` only grows (AUTOINCREMENT never reuses a number), so a
+// queue's order is its rows' order, and the index finds a queue's front without a scan.
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
-    "value NOT NULL)";
+    "value NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS queue (seq INTEGER PRIMARY KEY AUTOINCREMENT, key TEXT NOT NULL, "
+    "value TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS queue_by_key ON queue (key, seq)";
+constexpr const char* kQueueInsert = "INSERT INTO queue(key, value) VALUES(?1, ?2)";
 enum StoredType { kInt = 0, kFloat = 1, kText = 2 };
 // SQLite turns a NaN into NULL, which the NOT NULL column refuses: one NaN would fail every
 // later commit. A NaN float is kept as this text instead and read back as a NaN.
@@ -30,6 +37,16 @@ constexpr const char* kNaNText = "NaN";
 constexpr size_t kNamesShown = 10;
 
 using Values = std::map<std::string, KeyValueStore::Value, std::less<>>;
+using QueueRows = KeyValueStore::QueueRows;
+
+void BindText(sqlite3_stmt* s, int at, const std::string& text) {
+    sqlite3_bind_text(s, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string ColumnText(sqlite3_stmt* s, int column) {
+    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(s, column)));
+}
 
 bool IsDamage(int rc) {
     const int primary = rc & 0xff;
@@ -141,6 +158,8 @@ std::string IntegrityProblem(sqlite3* db) {
 // What could be read from a table that may hold damaged pages.
 struct Salvage {
     Values rows;
+    // Every queue's rows that could be read, by key and in order (sequence, text).
+    std::map<std::string, std::vector<std::pair<int64_t, std::string>>, std::less<>> queueRows;
     std::vector<std::string> lostKeys;  // keys the index names whose rows cannot be read
     bool damaged = false;
     bool indexComplete = true;          // false: some lost rows may go unnamed
@@ -176,9 +195,14 @@ int64_t SaturatedAdd(int64_t a, uint64_t b) {
 // over it. A seek for "the first row at or after p" fails exactly while p falls in the rows of
 // the damaged page (the pages before it were read already), so a doubling search and then a
 // halving one find the first rowid where reading can resume: one bad page loses only its rows.
-void ScanTable(sqlite3* db, Salvage& out, std::set<int64_t>& seen) {
-    Statement scan(db, "SELECT rowid, key, type, value FROM kv NOT INDEXED WHERE rowid >= ?1 ORDER BY rowid");
-    Statement probe(db, "SELECT rowid FROM kv NOT INDEXED WHERE rowid >= ?1 ORDER BY rowid LIMIT 1");
+// `table` is "kv" or "queue"; `row` takes each row of "SELECT rowid, <columns>".
+void ScanTable(sqlite3* db, const std::string& table, const std::string& columns, Salvage& out,
+               const std::function<void(sqlite3_stmt*)>& row) {
+    const std::string scanSql = "SELECT rowid, " + columns + " FROM " + table +
+                                " NOT INDEXED WHERE rowid >= ?1 ORDER BY rowid";
+    const std::string probeSql = "SELECT rowid FROM " + table + " NOT INDEXED WHERE rowid >= ?1 ORDER BY rowid LIMIT 1";
+    Statement scan(db, scanSql.c_str());
+    Statement probe(db, probeSql.c_str());
     if (!scan || !probe) {
         out.Note(db);
         return;
@@ -191,12 +215,7 @@ void ScanTable(sqlite3* db, Salvage& out, std::set<int64_t>& seen) {
         bool last = false;
         while (!last && (rc = sqlite3_step(scan.stmt)) == SQLITE_ROW) {
             const int64_t rowid = sqlite3_column_int64(scan.stmt, 0);
-            seen.insert(rowid);
-            if (auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(scan.stmt, 1))) {
-                std::string key = keyText;
-                KeyValueStore::Value value;
-                if (ReadValue(scan.stmt, 2, 3, key, value)) out.rows[key] = std::move(value);
-            }
+            row(scan.stmt);
             last = rowid == std::numeric_limits<int64_t>::max();
             if (!last) cursor = rowid + 1;
         }
@@ -268,10 +287,25 @@ void ReadThroughIndex(sqlite3* db, Salvage& out, const std::set<int64_t>& seen) 
     }
 }
 
+// The rows of every queue that can be read (a damaged page loses only its own rows).
+void ScanQueues(sqlite3* db, Salvage& out) {
+    ScanTable(db, "queue", "key, value", out, [&](sqlite3_stmt* s) {
+        if (sqlite3_column_type(s, 1) == SQLITE_NULL) return;
+        out.queueRows[ColumnText(s, 1)].emplace_back(sqlite3_column_int64(s, 0), ColumnText(s, 2));
+    });
+}
+
 Salvage ReadAllRows(sqlite3* db) {
     Salvage out;
     std::set<int64_t> seen;
-    ScanTable(db, out, seen);
+    ScanTable(db, "kv", "key, type, value", out, [&](sqlite3_stmt* s) {
+        seen.insert(sqlite3_column_int64(s, 0));
+        if (auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 1))) {
+            std::string key = keyText;
+            KeyValueStore::Value value;
+            if (ReadValue(s, 2, 3, key, value)) out.rows[key] = std::move(value);
+        }
+    });
     // A whole table needs no second look; a damaged one is read again through its index.
     if (out.damaged) ReadThroughIndex(db, out, seen);
     return out;
@@ -294,8 +328,8 @@ void RemoveDatabaseFiles(const std::string& file) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) fs::remove(file + suffix, ec);
 }
 
-// Writes `rows` into a new database at `file` in one transaction.
-bool WriteDatabase(const std::string& file, const Values& rows, std::string& error) {
+// Writes `rows` and `queues` into a new database at `file` in one transaction.
+bool WriteDatabase(const std::string& file, const Values& rows, const QueueRows& queues, std::string& error) {
     RemoveDatabaseFiles(file);
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -308,6 +342,19 @@ bool WriteDatabase(const std::string& file, const Values& rows, std::string& err
             Bind(upsert.stmt, it->first, it->second);
             rc = sqlite3_step(upsert.stmt);
             if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+    }
+    if (rc == SQLITE_OK) {
+        Statement insert(db, kQueueInsert);
+        rc = insert.rc;
+        for (auto it = queues.begin(); rc == SQLITE_OK && it != queues.end(); ++it) {
+            for (auto text = it->second.begin(); rc == SQLITE_OK && text != it->second.end(); ++text) {
+                sqlite3_reset(insert.stmt);
+                BindText(insert.stmt, 1, it->first);
+                BindText(insert.stmt, 2, *text);
+                rc = sqlite3_step(insert.stmt);
+                if (rc == SQLITE_DONE) rc = SQLITE_OK;
+            }
         }
     }
     if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
@@ -327,7 +374,8 @@ KeyValueStore::~KeyValueStore() {
     if (persistent() && hasPendingWrites() && !Commit(true)) {
         std::vector<std::string> keys;
         for (const auto& entry : pending_) keys.push_back(entry.first);
-        Log::Error("store: ", pending_.size(), " change(s) could not be saved to ", path_, " (", lastCommitError_,
+        for (const auto& key : changedQueues_) keys.push_back(key + " (queue)");
+        Log::Error("store: ", keys.size(), " change(s) could not be saved to ", path_, " (", lastCommitError_,
                    ") and are lost: ", pendingDeleteAll_ ? "deleting every key, " : "", Names(keys));
     }
     CloseConnection();
@@ -360,6 +408,7 @@ void KeyValueStore::GoMemoryOnly() {
     memoryOnly_ = true;
     pending_.clear();
     pendingDeleteAll_ = false;
+    changedQueues_.clear();
 }
 
 void KeyValueStore::OpenAtStart() {
@@ -379,7 +428,7 @@ void KeyValueStore::OpenAtStart() {
         case OpenResult::NotADatabase: break;
     }
     std::string aside, why;
-    if (!ReplaceWithFreshFile({}, aside, why)) {
+    if (!ReplaceWithFreshFile({}, {}, aside, why)) {
         Log::Error("store: ", path_, " is not a readable database (", error, ") and cannot be replaced (", why,
                    "); it is left as it is, and values are kept in memory only this run");
         GoMemoryOnly();
@@ -399,8 +448,28 @@ void KeyValueStore::LoadOrSalvage() {
     std::string problem = IntegrityProblem(db_);
     Salvage found = ReadAllRows(db_);
     values_ = std::move(found.rows);
-    if (problem.empty() && !found.damaged) return;
+    if (problem.empty() && !found.damaged) {
+        // A whole file: only the queues' lengths are read; their texts stay in the file.
+        Statement lengths(db_, "SELECT key, count(*) FROM queue GROUP BY key");
+        int rc = lengths.rc;
+        while (rc == SQLITE_OK && (rc = sqlite3_step(lengths.stmt)) == SQLITE_ROW) {
+            queues_[ColumnText(lengths.stmt, 0)].stored = sqlite3_column_int64(lengths.stmt, 1);
+            rc = SQLITE_OK;
+        }
+        if (rc == SQLITE_DONE) return;
+        queues_.clear();
+        found.Note(db_);
+    }
     if (problem.empty()) problem = found.firstError;
+    ScanQueues(db_, found);
+    QueueRows queueRows;
+    size_t queued = 0;
+    for (auto& [key, rows] : found.queueRows) {
+        std::sort(rows.begin(), rows.end());
+        for (auto& row : rows) queueRows[key].push_back(std::move(row.second));
+        queued += rows.size();
+    }
+    found.queueRows.clear();
 
     const size_t total = values_.size() + found.lostKeys.size();
     std::string outcome;
@@ -412,21 +481,25 @@ void KeyValueStore::LoadOrSalvage() {
         if (!found.lostKeys.empty()) outcome += " (lost, unreadable: " + Names(found.lostKeys) + ")";
         if (!found.indexComplete) outcome += " (some lost entries cannot be named)";
     }
+    if (queued > 0) outcome += " and " + std::to_string(queued) + " queued texts that could be read";
     // The damaged file is kept as it is: its log is not checkpointed into it on close.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     CloseConnection();
     std::string aside, error;
-    if (!ReplaceWithFreshFile(values_, aside, error) || OpenConnection(error) != OpenResult::Opened) {
+    if (!ReplaceWithFreshFile(values_, queueRows, aside, error) || OpenConnection(error) != OpenResult::Opened) {
         Log::Error("store: ", path_, " is damaged (", problem, ") and cannot be replaced (", error, "); ", outcome,
                    " are used, kept in memory only this run; the file is left as it is");
         GoMemoryOnly();
+        ReplaceQueues(std::move(queueRows), false);
         return;
     }
+    ReplaceQueues(std::move(queueRows), true);
     Log::Error("store: ", path_, " is damaged (", problem, "); kept it as ", aside, " and carried ", outcome,
                " into a fresh store");
 }
 
-bool KeyValueStore::ReplaceWithFreshFile(const Values& rows, std::string& aside, std::string& error) {
+bool KeyValueStore::ReplaceWithFreshFile(const Values& rows, const QueueRows& queues, std::string& aside,
+                                         std::string& error) {
     CloseConnection();
     aside = FreeAsideName(path_);
     const std::string fresh = path_ + ".fresh";
@@ -451,7 +524,7 @@ bool KeyValueStore::ReplaceWithFreshFile(const Values& rows, std::string& aside,
         fs::remove(aside, ignored);
         RemoveDatabaseFiles(fresh);
     };
-    if (!WriteDatabase(fresh, rows, error)) {
+    if (!WriteDatabase(fresh, rows, queues, error)) {
         error = "cannot write " + fresh + ": " + error;
         undo();
         return false;
@@ -476,11 +549,16 @@ bool KeyValueStore::ReplaceWithFreshFile(const Values& rows, std::string& aside,
 }
 
 void KeyValueStore::RecoverFromDamage(const std::string& why) {
-    // Every value the program knows is in memory: the new file gets them all.
+    // Every value the program knows is in memory: the new file gets them all. The queues' texts
+    // are in the damaged file: every one that can still be read goes along.
+    size_t expected = 0, carried = 0;
+    for (const auto& [key, q] : queues_) expected += q.length();
+    QueueRows queues = AllQueueRows();
+    for (const auto& [key, texts] : queues) carried += texts.size();
     if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     CloseConnection();
     std::string aside, error;
-    if (!ReplaceWithFreshFile(values_, aside, error)) {
+    if (!ReplaceWithFreshFile(values_, queues, aside, error)) {
         lastCommitError_ = path_ + " is damaged (" + why + ") and cannot be replaced (" + error + ")";
         return;
     }
@@ -490,8 +568,14 @@ void KeyValueStore::RecoverFromDamage(const std::string& why) {
     }
     pending_.clear();
     pendingDeleteAll_ = false;
+    ReplaceQueues(std::move(queues), true);
+    std::string queueNote;
+    if (expected > 0)
+        queueNote = carried == expected ? " and all " + std::to_string(carried) + " queued texts"
+                                        : " and " + std::to_string(carried) + " of " + std::to_string(expected) +
+                                              " queued texts (the others could not be read)";
     Log::Error("store: ", path_, " was found damaged while saving (", why, "); kept it as ", aside,
-               " and wrote all ", values_.size(), " values into a fresh store");
+               " and wrote all ", values_.size(), " values", queueNote, " into a fresh store");
 }
 
 
@@ -499,6 +583,7 @@ bool KeyValueStore::Commit(bool force) {
     if (!persistent()) {
         pending_.clear();
         pendingDeleteAll_ = false;
+        QueuesCommitted();
         return true;
     }
     if (!hasPendingWrites()) return true;
@@ -541,6 +626,7 @@ bool KeyValueStore::Commit(bool force) {
 int KeyValueStore::TryCommit(std::string& error) {
     int rc = Exec(db_, "BEGIN IMMEDIATE");
     if (rc == SQLITE_OK && pendingDeleteAll_) rc = Exec(db_, "DELETE FROM kv");
+    if (rc == SQLITE_OK && pendingDeleteAll_) rc = Exec(db_, "DELETE FROM queue");
     if (rc == SQLITE_OK) {
         Statement upsert(db_, kUpsert);
         Statement remove(db_, "DELETE FROM kv WHERE key = ?1");
@@ -552,12 +638,123 @@ int KeyValueStore::TryCommit(std::string& error) {
             if (rc == SQLITE_DONE) rc = SQLITE_OK;
         }
     }
+    if (rc == SQLITE_OK) rc = CommitQueues();
     if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
     if (rc != SQLITE_OK) {
         error = sqlite3_errmsg(db_);
         Exec(db_, "ROLLBACK");
     }
     return rc;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+bool KeyValueStore::QueuesLiveInMemory() const { return !persistent(); }
+
+// Inside the commit's transaction: the rows taken from each changed queue's front (or all of
+// them, for a rewritten key) go, and its added texts follow the rows that stay.
+int KeyValueStore::CommitQueues() {
+    if (changedQueues_.empty()) return SQLITE_OK;
+    Statement dropAll(db_, "DELETE FROM queue WHERE key = ?1");
+    Statement dropTaken(db_, "DELETE FROM queue WHERE key = ?1 AND seq <= ?2");
+    Statement insert(db_, kQueueInsert);
+    int rc = dropAll.rc != SQLITE_OK ? dropAll.rc : dropTaken.rc != SQLITE_OK ? dropTaken.rc : insert.rc;
+    for (auto key = changedQueues_.begin(); rc == SQLITE_OK && key != changedQueues_.end(); ++key) {
+        auto it = queues_.find(*key);
+        const Queue* q = it == queues_.end() ? nullptr : &it->second;
+        sqlite3_stmt* drop = nullptr;
+        if (!q || q->dropStored) {
+            drop = dropAll.stmt;
+            sqlite3_reset(drop);
+        } else if (q->takenThrough != std::numeric_limits<int64_t>::min()) {
+            drop = dropTaken.stmt;
+            sqlite3_reset(drop);
+            sqlite3_bind_int64(drop, 2, q->takenThrough);
+        }
+        if (drop) {
+            BindText(drop, 1, *key);
+            rc = sqlite3_step(drop);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        for (size_t i = 0; q && rc == SQLITE_OK && i < q->added.size(); ++i) {
+            sqlite3_reset(insert.stmt);
+            BindText(insert.stmt, 1, *key);
+            BindText(insert.stmt, 2, q->added[i]);
+            rc = sqlite3_step(insert.stmt);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+    }
+    return rc;
+}
+
+bool KeyValueStore::OpenForReading() {
+    if (db_) return true;
+    std::string error;
+    if (persistent() && OpenConnection(error) == OpenResult::Opened) return true;
+    if (!reportedUnreadableQueue_)
+        Log::Error("store: the queues in ", path_, " cannot be read just now (", error.empty() ? "no file" : error,
+                   "); they are kept and read again later");
+    reportedUnreadableQueue_ = true;
+    return false;
+}
+
+bool KeyValueStore::LoadStoredFront(const std::string& key, Queue& q) {
+    if (!OpenForReading()) return false;
+    Statement front(db_, "SELECT seq, value FROM queue WHERE key = ?1 AND seq > ?2 ORDER BY seq LIMIT 1");
+    if (!front) return false;
+    BindText(front.stmt, 1, key);
+    sqlite3_bind_int64(front.stmt, 2, q.takenThrough);
+    const int rc = sqlite3_step(front.stmt);
+    if (rc == SQLITE_ROW) {
+        q.front.emplace(sqlite3_column_int64(front.stmt, 0), ColumnText(front.stmt, 1));
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        // The file holds fewer rows than counted (changed from outside): what it holds is the queue.
+        Log::Error("store: the queue \"", key, "\" in ", path_, " holds fewer texts than it did; going on with ",
+                   q.added.size(), " not yet saved");
+        q.stored = 0;
+        return false;
+    }
+    if (!reportedUnreadableQueue_)
+        Log::Error("store: the queue \"", key, "\" in ", path_, " cannot be read (", sqlite3_errmsg(db_), ")");
+    reportedUnreadableQueue_ = true;
+    return false;
+}
+
+bool KeyValueStore::ReadStoredTexts(const std::string& key, const Queue& q, size_t first, size_t count,
+                                    std::vector<std::string>& out) {
+    if (!OpenForReading()) return false;
+    Statement texts(db_, "SELECT value FROM queue WHERE key = ?1 AND seq > ?2 ORDER BY seq LIMIT ?4 OFFSET ?3");
+    if (!texts) return false;
+    BindText(texts.stmt, 1, key);
+    sqlite3_bind_int64(texts.stmt, 2, q.takenThrough);
+    sqlite3_bind_int64(texts.stmt, 3, static_cast<int64_t>(first));
+    sqlite3_bind_int64(texts.stmt, 4, static_cast<int64_t>(std::min<size_t>(count, INT64_MAX)));
+    int rc;
+    while ((rc = sqlite3_step(texts.stmt)) == SQLITE_ROW) out.push_back(ColumnText(texts.stmt, 0));
+    return rc == SQLITE_DONE;
+}
+
+KeyValueStore::QueueRows KeyValueStore::AllQueueRows() {
+    QueueRows out;
+    if (db_) {
+        // Tolerant of damaged pages: this also serves to carry queues out of a damaged file.
+        Salvage found;
+        ScanQueues(db_, found);
+        for (auto& [key, rows] : found.queueRows) {
+            auto it = queues_.find(key);
+            if (it == queues_.end() || it->second.dropStored) continue;
+            std::sort(rows.begin(), rows.end());
+            for (auto& row : rows)
+                if (row.first > it->second.takenThrough) out[key].push_back(std::move(row.second));
+        }
+    }
+    for (const auto& [key, q] : queues_)
+        for (const std::string& text : q.added) out[key].push_back(text);
+    return out;
 }
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 // or the new ones. A damaged item is kept aside under "<key>.corrupt-<unix time>" and the store
 // starts empty; a damaged entry is left out by key and the rest kept. Where localStorage cannot
 // be used (storage turned off, a sandboxed frame) the store keeps its values in memory only for
-// the session, saying so. A failed setItem (the quota) keeps every pending write for the next
+// the session, saying so. Queues live in memory and in the same item (one entry each). A failed setItem (the quota) keeps every pending write for the next
 // try, logged and backed off as on the desktop.
 
 #include <emscripten.h>
@@ -93,7 +93,8 @@ KeyValueStore::~KeyValueStore() {
     if (persistent() && hasPendingWrites() && !Commit(true)) {
         std::vector<std::string> keys;
         for (const auto& entry : pending_) keys.push_back(entry.first);
-        Log::Error("store: ", pending_.size(), " change(s) could not be saved to localStorage \"", path_, "\" (",
+        for (const auto& key : changedQueues_) keys.push_back(key + " (queue)");
+        Log::Error("store: ", keys.size(), " change(s) could not be saved to localStorage \"", path_, "\" (",
                    lastCommitError_, ") and are lost: ", pendingDeleteAll_ ? "deleting every key, " : "", Names(keys));
     }
 }
@@ -102,6 +103,7 @@ void KeyValueStore::GoMemoryOnly() {
     memoryOnly_ = true;
     pending_.clear();
     pendingDeleteAll_ = false;
+    changedQueues_.clear();
 }
 
 void KeyValueStore::OpenAtStart() {
@@ -116,7 +118,9 @@ void KeyValueStore::OpenAtStart() {
     }
     std::vector<std::string> lost;
     std::string problem;
-    if (StoreDocument::Read(text, values_, lost, problem)) {
+    QueueRows queues;
+    if (StoreDocument::Read(text, values_, lost, problem, &queues)) {
+        ReplaceQueues(std::move(queues), false);
         if (!lost.empty())
             Log::Error("store: localStorage \"", path_, "\": kept ", values_.size(), " of ", values_.size() + lost.size(),
                        " entries (lost, unreadable: ", Names(lost), ")");
@@ -140,6 +144,7 @@ bool KeyValueStore::Commit(bool force) {
     if (!persistent()) {
         pending_.clear();
         pendingDeleteAll_ = false;
+        QueuesCommitted();
         return true;
     }
     if (!hasPendingWrites()) return true;
@@ -148,7 +153,7 @@ bool KeyValueStore::Commit(bool force) {
         return false;
     }
     // values_ already holds every write; the item becomes exactly it.
-    const std::string error = Take(StoreItemWrite(path_.c_str(), StoreDocument::Write(values_).c_str()));
+    const std::string error = Take(StoreItemWrite(path_.c_str(), StoreDocument::Write(values_, AllQueueRows()).c_str()));
     const std::string where = "localStorage \"" + path_ + "\"";
     if (error.empty()) {
         CommitSucceeded(where);
@@ -156,6 +161,26 @@ bool KeyValueStore::Commit(bool force) {
     }
     CommitFailed(where, error);
     return false;
+}
+
+}  // namespace engine
+
+namespace engine {
+
+// Every queue is whole in memory here (and written into the one item at each commit).
+bool KeyValueStore::QueuesLiveInMemory() const { return true; }
+int KeyValueStore::CommitQueues() { return 0; }
+bool KeyValueStore::OpenForReading() { return false; }
+bool KeyValueStore::LoadStoredFront(const std::string&, Queue&) { return false; }
+bool KeyValueStore::ReadStoredTexts(const std::string&, const Queue&, size_t, size_t, std::vector<std::string>&) {
+    return false;
+}
+
+KeyValueStore::QueueRows KeyValueStore::AllQueueRows() {
+    QueueRows out;
+    for (const auto& [key, q] : queues_)
+        if (!q.added.empty()) out[key] = q.added;
+    return out;
 }
 
 }  // namespace engine
