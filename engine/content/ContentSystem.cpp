@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <filesystem>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/content/AssetRef.h"
 #include "engine/content/Prefab.h"
 #include "engine/content/Resources.h"
@@ -311,7 +315,17 @@ int ContentSystem::UnloadUnusedAssets() {
     }
     failed_.clear();
     ForgetDestroyedObjects();
+    ReturnFreeMemory();
     return freed;
+}
+
+void ContentSystem::ReturnFreeMemory() {
+#if defined(__GLIBC__)
+    // The allocator keeps the pages of freed blocks; after a stage's objects and the assets
+    // nobody uses have gone, a heap full of holes would otherwise stay resident and creep up
+    // stage after stage. This hands every whole free page back to the system.
+    malloc_trim(0);
+#endif
 }
 
 void ContentSystem::ForgetDestroyedObjects() {

@@ -61,6 +61,8 @@ public:
     Asset* Load(std::string_view path, std::string_view type, std::string* why = nullptr);
     std::vector<Asset*> LoadAll(std::string_view folder, std::string_view type);
     int UnloadUnusedAssets();
+    // Hands the allocator's free pages back to the system (UnloadUnusedAssets ends with it).
+    static void ReturnFreeMemory();
     // A loaded asset, without loading.
     Asset* FindLoaded(std::string_view path, std::string_view type) const;
     size_t loadedCount() const { return cache_.size(); }

@@ -25,6 +25,7 @@ NativeValue ScriptedNativeObject::Call(const std::string& method, const NativeAr
     // Dropping the older half at twice the limit keeps the cost per call constant.
     if (calls_.size() >= 2 * kKeptCalls) calls_.erase(calls_.begin(), calls_.end() - kKeptCalls);
     calls_.push_back({method, args});
+    ++callCounts_[method];
     auto it = methods_.find(method);
     if (it == methods_.end()) {
         engine::Log::Warning("NativeBridge :: ", className_, " has no method ", method);
@@ -43,8 +44,8 @@ NativeValue ScriptedNativeObject::Get(const std::string& field) {
 }
 
 size_t ScriptedNativeObject::CallCount(const std::string& method) const {
-    return static_cast<size_t>(
-        std::count_if(calls_.begin(), calls_.end(), [&](const CallRecord& c) { return c.method == method; }));
+    auto it = callCounts_.find(method);
+    return it == callCounts_.end() ? 0 : it->second;
 }
 
 }  // namespace Vexolin::HyperCasual

@@ -49,17 +49,22 @@ public:
         NativeArgs args;
     };
     // The latest calls, oldest first: at least the last kKeptCalls (a long run must not keep
-    // every call it ever made).
-    static constexpr size_t kKeptCalls = 512;
+    // every call it ever made: the memory would grow with every stage played).
+    static constexpr size_t kKeptCalls = 64;
     const std::vector<CallRecord>& calls() const { return calls_; }
+    // Every call of `method` since the start or the last ClearCalls (counted, not kept).
     size_t CallCount(const std::string& method) const;
-    void ClearCalls() { calls_.clear(); }
+    void ClearCalls() {
+        calls_.clear();
+        callCounts_.clear();
+    }
 
 private:
     std::string className_;
     std::map<std::string, MethodHandler> methods_;
     std::map<std::string, FieldHandler> fields_;
     std::vector<CallRecord> calls_;
+    std::map<std::string, size_t, std::less<>> callCounts_;  // one entry per method called
 };
 
 }  // namespace Vexolin::HyperCasual
