@@ -21,6 +21,7 @@
 #include "engine/engine.h"
 #include "engine/testing/TempDirectory.h"
 #include "engine/testing/World.h"
+#include "tests/support/engine/FullDisk.h"
 
 using namespace engine;
 using engine::testing::LogCapture;
@@ -220,29 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Store, DamagedPage,
                                            DamageCase{"OverflowOfTheImpressionList", Target::OverflowOfTheImpressionList}),
                          [](const auto& p) { return std::string(p.param.name); });
 
-// A file size limit makes writes fail the way a full disk does.
-class FullDisk {
-public:
-    FullDisk() {
-        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-    }
-    ~FullDisk() {
-        Free();
-        signal(SIGXFSZ, previousHandler_);
-    }
-    // Files may not grow past `bytes`.
-    void Fill(rlim_t bytes) {
-        rlimit limit = previous_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    void Free() { setrlimit(RLIMIT_FSIZE, &previous_); }
-
-private:
-    rlimit previous_{};
-    void (*previousHandler_)(int) = nullptr;
-};
+using engine::testing::FullDisk;
 
 TEST(StoreCommits, AFailingCommitIsLoggedOnceKeepsItsWritesAndSavesThemLater) {
     TempDir dir("store");

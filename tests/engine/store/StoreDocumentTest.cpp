@@ -111,4 +111,27 @@ TEST(StoreDocument, TextThatIsNotUtf8IsSavedReplacedRatherThanFailing) {
     EXPECT_EQ(std::get<std::string>(read.at("name")), "a\xEF\xBF\xBD");
 }
 
+// Queues are entries of their own ({"q": [...]}) beside the values; a member that is not a text
+// is left out of its queue, the rest of it kept.
+TEST(StoreDocument, QueuesReadBackInOrderBesideTheValues) {
+    LogCapture logs;
+    const StoreDocument::Queues queues{{"MP_IMP_LIST", {R"({"n":1})", R"({"n":2})", "three"}}, {"empty", {}}};
+    StoreDocument::Values read;
+    StoreDocument::Queues readQueues;
+    std::vector<std::string> lost;
+    std::string problem;
+    const std::string text = StoreDocument::Write({{"3Diamond_Local", int32_t{5}}}, queues);
+    ASSERT_TRUE(StoreDocument::Read(text, read, lost, problem, &readQueues)) << problem;
+    EXPECT_EQ(readQueues, (StoreDocument::Queues{{"MP_IMP_LIST", {R"({"n":1})", R"({"n":2})", "three"}}}))
+        << "an empty queue is no entry";
+    EXPECT_EQ(read, (StoreDocument::Values{{"3Diamond_Local", int32_t{5}}}));
+    EXPECT_TRUE(lost.empty());
+
+    ASSERT_TRUE(StoreDocument::Read(R"({"q1": {"q": ["a", 2, "b"]}, "q2": {"q": "not a list"}})", read, lost, problem,
+                                    &readQueues));
+    EXPECT_EQ(readQueues, (StoreDocument::Queues{{"q1", {"a", "b"}}}));
+    EXPECT_TRUE(logs.Contains("\"q1\" holds 1 members that are not texts", LogLevel::Warning));
+    EXPECT_EQ(lost, (std::vector<std::string>{"q2"}));
+}
+
 }  // namespace

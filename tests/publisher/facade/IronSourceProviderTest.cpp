@@ -295,8 +295,8 @@ TEST_P(ImpressionTest, ImpressionsReachTheTrackerUnlessSwitchedOffAndAlwaysAnaly
     d.revenue = 0.0125;
     d.allData = {{"auctionId", "a1"}, {"revenue", 0.0125}};
     sdk.onImpressionSuccess.Invoke(d);
-    const bool stored = world.store().HasKey("MP_IMP_LIST") &&
-                        world.store().GetString("MP_IMP_LIST").find("a1") != std::string::npos;
+    const auto queued = world.store().QueueTexts("MP_IMP_LIST");
+    const bool stored = !queued.empty() && queued[0].find("a1") != std::string::npos;
     EXPECT_EQ(stored, GetParam().recorded);
     ASSERT_EQ(Events("ad_impression"), 1u);
     const Bundle& p = env.analytics().Events("ad_impression")[0]->params;

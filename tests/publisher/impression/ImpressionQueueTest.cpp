@@ -12,9 +12,11 @@
 #include "engine/testing/World.h"
 #include "publisher/environment/SdkEnvironment.h"
 #include "publisher/impression/AdImpressionTracker.h"
+#include "tests/support/engine/FullDisk.h"
 #include "tests/support/publisher/ServicesFixture.h"
 
 using namespace Vexolin::HyperCasual;
+using engine::testing::FullDisk;
 using engine::testing::World;
 using engine::testing::WorldOptions;
 using services_test::ImpressionServer;
@@ -33,9 +35,6 @@ AdImpressionTracker* MakeTracker(World& world, const std::string& endpoint) {
 
 bool QueueEmpty(World& world) { return !world.store().HasKey(AdImpressionTracker::kQueueKey); }
 
-nlohmann::json Saved(World& world, const char* key) {
-    return nlohmann::json::parse(world.store().GetString(key, "null"), nullptr, false);
-}
 
 // A directory that outlives the World that made it, for a second run over the same save.
 std::string KeptDirectory() {
@@ -79,7 +78,7 @@ TEST(ImpressionQueue, ARecordRefusedForGoodIsKeptAsADeadLetterAndTheOthersAreDel
     {
         // Kept, in the store, across a restart.
         World world(WorldOptions{.dataDirectory = directory});
-        nlohmann::json dead = Saved(world, AdImpressionTracker::kDeadLetterKey);
+        nlohmann::json dead = AdImpressionTracker::DeadLetters();
         ASSERT_TRUE(dead.is_array());
         ASSERT_EQ(dead.size(), 1u);
         EXPECT_EQ(dead[0]["record"]["n"], 4);
@@ -96,10 +95,10 @@ TEST(ImpressionQueue, ARecordRefusedForGoodIsKeptAsADeadLetterAndTheOthersAreDel
         tracker->TrackImpression({{"n", 4}}, "IronSource", 0.0);
         ASSERT_TRUE(PumpUntil(world, [&] { return QueueEmpty(world); }));
         EXPECT_EQ(world.store().GetString(std::string(AdImpressionTracker::kDeadLetterKey) + "_UNREADABLE"), "{damaged");
-        EXPECT_EQ(Saved(world, AdImpressionTracker::kDeadLetterKey).size(), 1u);
+        EXPECT_EQ(AdImpressionTracker::DeadLetters().size(), 1u);
         tracker->TrackImpression({{"n", 4}}, "MoPub", 0.0);
         ASSERT_TRUE(PumpUntil(world, [&] { return QueueEmpty(world); }));
-        EXPECT_EQ(Saved(world, AdImpressionTracker::kDeadLetterKey).size(), 2u);
+        EXPECT_EQ(AdImpressionTracker::DeadLetters().size(), 2u);
     }
     std::filesystem::remove_all(directory);
 }
@@ -133,8 +132,7 @@ TEST(ImpressionQueue, WhichAnswersRefuseARecordAndWhichAreRetried) {
         ASSERT_TRUE(PumpUntil(world, [&] { return QueueEmpty(world); }, 20.0, 0.25f));
         EXPECT_EQ(server.count() - before, c.refused ? 1u : 2u);
         if (c.refused) ++dead;
-        const nlohmann::json list = Saved(world, AdImpressionTracker::kDeadLetterKey);
-        EXPECT_EQ(list.is_array() ? list.size() : 0u, dead);
+        EXPECT_EQ(AdImpressionTracker::DeadLetters().size(), dead);
     }
 }
 
@@ -211,8 +209,8 @@ TEST(ImpressionQueue, RecordsSavedWithoutAKeyGetOneWhenReadAndKeepIt) {
         World world(WorldOptions{.dataDirectory = directory});
         world.store().SetString(AdImpressionTracker::kQueueKey, old.dump());
         world.store().Save();
-        MakeTracker(world, "");  // no endpoint: nothing is sent
-        for (auto& record : Saved(world, AdImpressionTracker::kQueueKey)) {
+        AdImpressionTracker* tracker = MakeTracker(world, "");  // no endpoint: nothing is sent
+        for (auto& record : tracker->impressionList.all()) {
             assigned.push_back(record.value(AdImpressionTracker::kIdempotencyField, ""));
             EXPECT_TRUE(LooksLikeUuid(assigned.back())) << assigned.back();
         }
@@ -236,4 +234,135 @@ TEST(ImpressionQueue, RecordsSavedWithoutAKeyGetOneWhenReadAndKeepIt) {
     EXPECT_EQ(got[0].body, expected) << "the old record's body, as it was saved";
 }
 
+// The queue and the dead letters as an older build saved them: each one JSON array text.
+struct OldLists {
+    nlohmann::json queue = nlohmann::json::array({
+        {{"n", 1}, {"ad_mediation", "IronSource"}, {AdImpressionTracker::kIdempotencyField, "kept-key-1"}},
+        {{"n", 2}, {"ad_mediation", "MoPub"}},
+        {{"n", 3}, {"ad_mediation", "IronSource"}, {AdImpressionTracker::kIdempotencyField, "kept-key-3"}},
+    });
+    nlohmann::json dead = nlohmann::json::array({
+        {{"record", {{"n", 0}}}, {"idempotencyKey", "d0"}, {"status", 400}, {"reply", ""}, {"rejectedAt", 1}},
+        {{"record", {{"n", -1}}}, {"idempotencyKey", "d1"}, {"status", 404}, {"reply", ""}, {"rejectedAt", 2}},
+    });
+    void Save(engine::KeyValueStore& store) const {
+        store.SetString(AdImpressionTracker::kQueueKey, queue.dump());
+        store.SetString(AdImpressionTracker::kDeadLetterKey, dead.dump());
+        store.Save();
+    }
+};
+
+TEST(ImpressionQueue, ListsSavedWholeAreMovedIntoTheQueuesOnceKeepingOrderAndKeys) {
+    const OldLists old;
+    const std::string directory = KeptDirectory();
+    std::vector<std::string> keys;
+    {
+        World world(WorldOptions{.dataDirectory = directory});
+        old.Save(world.store());
+        AdImpressionTracker* tracker = MakeTracker(world, "");
+        EXPECT_EQ(world.store().values().count(AdImpressionTracker::kQueueKey), 0u) << "the text is gone";
+        EXPECT_EQ(world.store().values().count(AdImpressionTracker::kDeadLetterKey), 0u);
+        const nlohmann::json queued = tracker->impressionList.all();
+        ASSERT_EQ(queued.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(queued[i]["n"], i + 1) << "in the saved order";
+            keys.push_back(queued[i].value(AdImpressionTracker::kIdempotencyField, ""));
+        }
+        EXPECT_EQ(keys[0], "kept-key-1") << "a saved key stays";
+        EXPECT_TRUE(LooksLikeUuid(keys[1])) << "a record without one gets one";
+        EXPECT_EQ(keys[2], "kept-key-3");
+        EXPECT_EQ(AdImpressionTracker::DeadLetters(), old.dead);
+        EXPECT_FALSE(world.store().hasPendingWrites()) << "moved in a commit of its own, before any post";
+    }
+    ImpressionServer server;
+    ASSERT_TRUE(server.Start());
+    {
+        World world(WorldOptions{.dataDirectory = directory});
+        AdImpressionTracker* tracker = MakeTracker(world, server.base());
+        EXPECT_FALSE(world.logs().Contains("moved")) << "once only";
+        ASSERT_TRUE(PumpUntil(world, [&] { return QueueEmpty(world); }));
+        EXPECT_TRUE(tracker->impressionList.empty());
+        EXPECT_EQ(AdImpressionTracker::DeadLetters().size(), 2u);
+    }
+    std::filesystem::remove_all(directory);
+    auto got = server.received();
+    ASSERT_EQ(got.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(got[i].body["n"], i + 1);
+        EXPECT_EQ(got[i].idempotencyKey, keys[i]);
+    }
+}
+
+// The process dies before the move is committed (here: the disk is full until the store has
+// ended): the old lists are still there, whole, and the next start moves them.
+TEST(ImpressionQueue, AMoveCutShortLeavesTheOldListsForTheNextStart) {
+    const OldLists old;
+    const std::string directory = KeptDirectory();
+    const std::string file = directory + "/store.db";
+    {
+        FullDisk disk;
+        World world(WorldOptions{.dataDirectory = directory});
+        old.Save(world.store());
+        disk.Fill(std::filesystem::file_size(file + "-wal") + 1000);
+        AdImpressionTracker* tracker = MakeTracker(world, "");
+        EXPECT_EQ(tracker->impressionList.size(), 3u) << "in memory this run";
+        tracker->TrackImpression({{"n", 4}}, "IronSource", 0.0);
+        EXPECT_TRUE(world.store().hasPendingWrites());
+    }  // the store ends with the disk still full: nothing of this run reaches the file
+    {
+        engine::KeyValueStore store(file);
+        EXPECT_EQ(store.GetString(AdImpressionTracker::kQueueKey), old.queue.dump()) << "the old list, whole";
+        EXPECT_EQ(store.GetString(AdImpressionTracker::kDeadLetterKey), old.dead.dump());
+        EXPECT_EQ(store.QueueLength(AdImpressionTracker::kQueueKey), 0u) << "and no part of the new layout";
+    }
+    {
+        World world(WorldOptions{.dataDirectory = directory});
+        AdImpressionTracker* tracker = MakeTracker(world, "");
+        ASSERT_EQ(tracker->impressionList.size(), 3u);
+        EXPECT_EQ(tracker->impressionList[2]["n"], 3);
+        EXPECT_EQ(AdImpressionTracker::DeadLetters().size(), 2u);
+        EXPECT_EQ(world.store().values().count(AdImpressionTracker::kQueueKey), 0u);
+    }
+    std::filesystem::remove_all(directory);
+}
+
+// A queue that grew long while nothing could be sent is delivered in its order, a part per run.
+TEST(ImpressionQueue, ALongQueueIsDeliveredInOrderAcrossRestarts) {
+    constexpr int kRecords = 2000;
+    const std::string directory = KeptDirectory();
+    {
+        World world(WorldOptions{.dataDirectory = directory});
+        AdImpressionTracker* tracker = MakeTracker(world, "");
+        for (int n = 0; n < kRecords; ++n) tracker->TrackImpression({{"n", n}}, "IronSource", 0.0);
+        EXPECT_EQ(tracker->impressionList.size(), size_t(kRecords));
+    }
+    ImpressionServer server;
+    ASSERT_TRUE(server.Start());
+    size_t firstRun = 0;
+    {
+        World world(WorldOptions{.dataDirectory = directory});
+        AdImpressionTracker* tracker = MakeTracker(world, server.base());
+        ASSERT_EQ(tracker->impressionList.size(), size_t(kRecords));
+        ASSERT_TRUE(PumpUntil(world, [&] { return server.count() >= 150; }, 60.0));
+        firstRun = server.count();
+    }  // ends with records still queued
+    {
+        World world(WorldOptions{.dataDirectory = directory});
+        AdImpressionTracker* tracker = MakeTracker(world, server.base());
+        EXPECT_LE(tracker->impressionList.size() + firstRun, size_t(kRecords) + 1) << "at most the one in flight again";
+        ASSERT_TRUE(PumpUntil(world, [&] { return server.count() >= firstRun + 150; }, 60.0));
+    }
+    std::filesystem::remove_all(directory);
+    auto got = server.received();
+    // Delivery is at least once: the record in flight when the first run ended may come twice.
+    int expected = 0;
+    for (size_t i = 0; i < got.size(); ++i) {
+        const int n = got[i].body["n"].get<int>();
+        if (i == firstRun && n == expected - 1) continue;
+        ASSERT_EQ(n, expected) << "post " << i;
+        ++expected;
+    }
+}
+
 }  // namespace
+

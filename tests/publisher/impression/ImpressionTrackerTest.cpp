@@ -128,6 +128,7 @@ TEST(AdImpressionTracker, ThresholdEventsAreSentOncePerInstallation) {
         AdImpressionTracker* tracker = MakeTracker(world);
         EXPECT_DOUBLE_EQ(tracker->lifetimeRevenue, 0.6);
         EXPECT_EQ(tracker->impressionList.size(), 3u) << "the queue survived the restart";
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(tracker->impressionList[i]["n"], i + 1) << "in its order";
 
         // Every threshold is tested again; those sent before stay sent.
         tracker->TrackImpression({{"n", 4}}, "IronSource", 0.01);
@@ -223,7 +224,7 @@ TEST_F(TrackerFixture, WithoutAnEndpointTheQueueIsKeptAndNothingIsSent) {
     tracker->TrackImpression({{"id", 2}}, "IronSource", 0.0);
     world.RunFrames(10);
     EXPECT_EQ(world.logs().Count("no endpoint is set", engine::LogLevel::Warning), 1u) << "said once";
-    EXPECT_EQ(nlohmann::json::parse(world.store().GetString(AdImpressionTracker::kQueueKey)).size(), 2u);
+    EXPECT_EQ(tracker->impressionList.size(), 2u);
 
     AdImpressionTracker::settings().endpointBase = "ftp://127.0.0.1:" + std::to_string(server.port());
     tracker->TrackImpression({{"id", 3}}, "IronSource", 0.0);
@@ -279,7 +280,8 @@ TEST(AdImpressionTracker, UnreadableSavedValuesAreKeptAsideNotLost) {
         }
         // The tracker goes on: a new record is queued next to whatever could be kept.
         tracker->TrackImpression({{"id", "new"}}, "IronSource", 0.0);
-        EXPECT_EQ(nlohmann::json::parse(world.store().GetString("MP_IMP_LIST")).size(), c.queued + 1);
+        EXPECT_EQ(tracker->impressionList.size(), c.queued + 1);
+        EXPECT_EQ(tracker->impressionList[c.queued]["id"], "new") << "behind what was kept";
         if (c.backupKey) {
             EXPECT_EQ(world.store().GetString(c.backupKey), c.backupText) << "still kept";
         }

@@ -332,7 +332,7 @@ TEST_F(MoPubFixture, ImpressionsGoToTheTrackerAndToAnalytics) {
     d.publisherRevenue.reset();
     sdk.OnImpressionTrackedEvent.Invoke("rw", d);
 
-    auto queue = nlohmann::json::parse(world.store().GetString(AdImpressionTracker::kQueueKey));
+    auto queue = provider->impressionTracker->impressionList.all();
     ASSERT_EQ(queue.size(), 2u);
     EXPECT_EQ(queue[0]["ad_mediation"], "MoPub");
     EXPECT_EQ(queue[0]["id"], "imp-1");

@@ -1,0 +1,208 @@
+// The store's queues: order across commits and reopens (in a file and in memory), a value and a
+// queue replacing each other under one key in one commit, also when the process is killed
+// while it commits, and queue changes kept through commits that fail.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/testing/TempDirectory.h"
+#include "engine/testing/World.h"
+#include "tests/support/engine/FullDisk.h"
+
+using namespace engine;
+using engine::testing::FullDisk;
+using engine::testing::LogCapture;
+using TempDir = engine::testing::TempDirectory;
+using Texts = std::vector<std::string>;
+
+namespace {
+
+// Pops and pushes mixed with commits: what is read is always the queue in its order, whether
+// the texts are still in memory or already in the file.
+TEST(StoreQueue, TextsComeOutInTheOrderTheyWentInAcrossCommitsAndReopens) {
+    const std::string withNul("x\0y", 3);
+    const std::string large(64 * 1024, 'L');  // spills onto overflow pages
+    for (const bool inFile : {true, false}) {
+        SCOPED_TRACE(inFile ? "in a file" : "in memory");
+        TempDir dir;
+        const std::string path = inFile ? dir.file("s.db") : std::string();
+        {
+            KeyValueStore store(path);
+            for (const char* t : {"a", "b", "c"}) store.QueuePush("q", t);
+            std::string front;
+            ASSERT_TRUE(store.QueueFront("q", front));
+            EXPECT_EQ(front, "a");
+            store.QueuePop("q");  // taken before it ever reached the file
+            ASSERT_TRUE(store.Save());
+
+            store.QueuePush("q", withNul);
+            store.QueuePush("q", large);
+            store.QueuePop("q");  // "b", from the file
+            EXPECT_EQ(store.QueueLength("q"), 3u);
+            ASSERT_TRUE(store.QueueFront("q", front));
+            EXPECT_EQ(front, "c");
+            EXPECT_EQ(store.QueueTexts("q"), (Texts{"c", withNul, large}));
+            EXPECT_EQ(store.QueueTexts("q", 1, 1), (Texts{withNul})) << "a range across file and memory";
+            ASSERT_TRUE(store.Save());
+            EXPECT_EQ(store.QueueTexts("q"), (Texts{"c", withNul, large}));
+            store.QueuePush("other", "o");
+            EXPECT_TRUE(store.HasKey("q"));
+        }
+        if (!inFile) continue;
+        KeyValueStore store(path);
+        EXPECT_EQ(store.QueueTexts("q"), (Texts{"c", withNul, large})) << "reopened";
+        EXPECT_EQ(store.QueueTexts("other"), (Texts{"o"})) << "queues do not mix";
+        while (store.QueueLength("q") > 0) store.QueuePop("q");
+        store.QueuePop("q");  // popping an empty queue does nothing
+        EXPECT_FALSE(store.HasKey("q")) << "an empty queue is no key";
+        store.QueuePush("q", "after");
+        ASSERT_TRUE(store.Save());
+        KeyValueStore again(path);
+        EXPECT_EQ(again.QueueTexts("q"), (Texts{"after"})) << "new texts follow, never before older ones";
+    }
+}
+
+TEST(StoreQueue, AValueAndAQueueUnderOneKeyReplaceEachOther) {
+    TempDir dir;
+    const std::string path = dir.file("s.db");
+    LogCapture logs;
+    {
+        KeyValueStore store(path);
+        store.SetString("k", "[1,2]");
+        store.SetInt("kept", 7);
+        ASSERT_TRUE(store.Save());
+        store.QueuePush("k", "1");
+        store.QueuePush("k", "2");
+        EXPECT_EQ(store.values().count("k"), 0u) << "the push replaced the value";
+        EXPECT_EQ(store.GetString("k", "none"), "none");
+        ASSERT_TRUE(store.Save());
+    }
+    {
+        KeyValueStore store(path);
+        EXPECT_EQ(store.values().count("k"), 0u);
+        EXPECT_EQ(store.QueueTexts("k"), (Texts{"1", "2"}));
+        store.SetInt("k", 3);  // and a value replaces the queue
+        EXPECT_EQ(store.QueueLength("k"), 0u);
+        store.QueuePush("q", "gone");
+        ASSERT_TRUE(store.Save());
+        store.DeleteKey("q");
+        ASSERT_TRUE(store.Save());
+    }
+    {
+        KeyValueStore store(path);
+        EXPECT_EQ(store.GetInt("k"), 3);
+        EXPECT_EQ(store.QueueLength("k"), 0u);
+        EXPECT_FALSE(store.HasKey("q"));
+        EXPECT_EQ(store.GetInt("kept"), 7);
+        store.QueuePush("q", "x");
+        store.DeleteAll();
+        ASSERT_TRUE(store.Save());
+    }
+    KeyValueStore store(path);
+    EXPECT_TRUE(store.values().empty());
+    EXPECT_FALSE(store.HasKey("q"));
+}
+
+// A child turns a saved text into a queue of its parts and back, commit after commit, and is
+// killed at an arbitrary moment: the reopened store holds the whole text or the whole queue,
+// never both, never a part.
+TEST(StoreQueue, AKillWhileATextBecomesAQueueLeavesTheOneOrTheOther) {
+    TempDir dir;
+    const std::string path = dir.file("s.db");
+    constexpr int kParts = 200;
+    std::string whole;
+    for (int i = 0; i < kParts; ++i) whole += std::to_string(i) + ",";
+    {
+        KeyValueStore store(path);
+        store.SetString("list", whole);
+        ASSERT_TRUE(store.Save());
+    }
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        int pipeFd[2];
+        ASSERT_EQ(pipe(pipeFd), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeFd[0]);
+            KeyValueStore store(path);
+            for (int round = 0;; ++round) {
+                if (store.values().count("list")) {
+                    for (int i = 0; i < kParts; ++i) store.QueuePush("list", std::to_string(i));
+                } else {
+                    while (store.QueueLength("list") > 0) store.QueuePop("list");
+                    store.SetString("list", whole);
+                }
+                store.Save();
+                if (round == 4) {
+                    char c = 1;  // under way
+                    if (write(pipeFd[1], &c, 1) != 1) _exit(3);
+                }
+            }
+        }
+        close(pipeFd[1]);
+        char c;
+        ASSERT_EQ(read(pipeFd[0], &c, 1), 1);
+        close(pipeFd[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 + attempt * 5));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        KeyValueStore store(path);
+        const bool text = store.values().count("list") > 0;
+        const size_t queued = store.QueueLength("list");
+        SCOPED_TRACE(attempt);
+        if (text) {
+            EXPECT_EQ(store.GetString("list"), whole);
+            EXPECT_EQ(queued, 0u) << "never both";
+        } else {
+            ASSERT_EQ(queued, size_t(kParts)) << "never a part";
+            const Texts parts = store.QueueTexts("list");
+            for (int i = 0; i < kParts; ++i) EXPECT_EQ(parts[size_t(i)], std::to_string(i));
+        }
+    }
+}
+
+TEST(StoreQueue, ChangesKeptThroughFailingCommitsAreSavedByTheNextOne) {
+    TempDir dir("store");
+    const std::string path = dir.file("s.db");
+    LogCapture logs;
+    FullDisk disk;
+    {
+        KeyValueStore store(path);
+        for (int i = 0; i < 5; ++i) store.QueuePush("q", std::to_string(i));
+        ASSERT_TRUE(store.Save());
+        disk.Fill(std::filesystem::file_size(path + "-wal") + 1000);
+        store.QueuePop("q");
+        for (int i = 5; i < 9; ++i) store.QueuePush("q", std::to_string(i) + std::string(16 * 1024, '.'));
+        EXPECT_FALSE(store.Save());
+        store.QueuePop("q");
+        EXPECT_FALSE(store.Save());
+        std::string front;
+        ASSERT_TRUE(store.QueueFront("q", front)) << "read while the file cannot be written";
+        EXPECT_EQ(front, "2");
+        EXPECT_EQ(store.QueueLength("q"), 7u);
+        disk.Free();
+        bool saved = false;
+        for (int call = 0; call < 100 && !saved; ++call) saved = store.Save();
+        EXPECT_TRUE(saved);
+    }
+    KeyValueStore store(path);
+    const Texts texts = store.QueueTexts("q");
+    ASSERT_EQ(texts.size(), 7u);
+    EXPECT_EQ(texts[0], "2");
+    EXPECT_EQ(texts[3].substr(0, 1), "5");
+    EXPECT_EQ(texts[6].substr(0, 1), "8");
+}
+
+}  // namespace
