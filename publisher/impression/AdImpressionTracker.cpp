@@ -308,7 +308,7 @@ bool AdImpressionTracker::IsDefiniteRejection(long status) {
 }
 
 std::string AdImpressionTracker::NewIdempotencyKey() {
-    std::random_device device;
+    static std::random_device device;  // opened once: opening it costs more than the key
     std::array<uint8_t, 16> bytes{};
     for (size_t i = 0; i < bytes.size(); i += 4) {
         const uint32_t word = device();
