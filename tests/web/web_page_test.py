@@ -37,8 +37,10 @@ from chromium_page import Chromium  # noqa: E402
 KEYS = ["stage", "result", "attempt", "diamondsWon", "diamondsTotal"]
 MAX_TRANSFER = 5 * 1000 * 1000
 STORE_KEY = "stampede/store"
-# The impression queue as the page saved it.
-QUEUE = "JSON.parse(JSON.parse(localStorage.getItem('stampede/store') || '{}').MP_IMP_LIST?.s || '[]')"
+# The impression queue as the page saved it: a queue entry of the store's item, one JSON text per
+# record.
+QUEUE = ("(JSON.parse(localStorage.getItem('stampede/store') || '{}').MP_IMP_LIST?.q || [])"
+         ".map(t => JSON.parse(t))")
 failures = []
 
 
