@@ -53,7 +53,7 @@ void Sprite::Decode() const {
     stbi_uc* data = stbi_load_from_memory(png.data(), int(png.size()), &w, &h, &channels, 4);
     if (!data || w != width_ || h != height_) {
         const char* why = data ? "its size changed" : stbi_failure_reason();
-        Log::Error(path().empty() ? std::string("sprite") : path(), ": the PNG image cannot be decoded (",
+        Log::Error("sprite ", path().empty() ? std::string("(made in code)") : path(), ": the PNG image cannot be decoded (",
                    why ? why : "unknown reason", "); drawn without it");
         if (data) stbi_image_free(data);
         return;

@@ -1,6 +1,9 @@
 // Resources: loading by path and folder, sharing, releasing, and the file assets.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "TestComponents.h"
 
 namespace contenttest {
@@ -132,7 +135,9 @@ TEST(Assets, SpritesReadAndWritePngWithTheirMetadata) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->width(), 2);
     EXPECT_EQ(loaded->height(), 2);
+    EXPECT_FALSE(loaded->decoded()) << "the size is known before the pixels are made";
     EXPECT_EQ(loaded->pixels(), rgba);
+    EXPECT_TRUE(loaded->decoded());
     EXPECT_EQ(loaded->PixelAt(1, 0), glm::vec4(0, 1, 0, 128.f / 255.f)) << "rows from the top";
     EXPECT_EQ(loaded->border, glm::vec4(1, 0, 1, 0));
     EXPECT_EQ(loaded->pivot, glm::vec2(0.5f));
@@ -140,6 +145,22 @@ TEST(Assets, SpritesReadAndWritePngWithTheirMetadata) {
     f.Write("Sprites/Fake.png", "not a png at all");
     EXPECT_EQ(Resources::Load<Sprite>("Sprites/Fake"), nullptr);
     EXPECT_TRUE(f.world().logs().Contains("Sprites/Fake.png: not a readable PNG image", LogLevel::Error));
+    // A whole header over damaged image data: known by its size, said at the first use, drawn
+    // without pixels.
+    std::string png;
+    {
+        std::ifstream in(f.root() + "/Sprites/Tiny.png", std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(png.size(), 41u);
+    for (size_t i = 41; i < png.size() - 12; ++i) png[i] = static_cast<char>(png[i] ^ 0x5a);
+    f.Write("Sprites/Damaged.png", png);
+    auto* damaged = Resources::Load<Sprite>("Sprites/Damaged");
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(damaged->width(), 2);
+    EXPECT_TRUE(damaged->pixels().empty());
+    EXPECT_EQ(damaged->PixelAt(0, 0), glm::vec4(0.f));
+    EXPECT_TRUE(f.world().logs().Contains("sprite Sprites/Damaged: the PNG image cannot be decoded", LogLevel::Error));
 }
 
 TEST(Assets, FontsMeasureAndRasterizeText) {
