@@ -389,10 +389,6 @@ KeyValueStore::OpenResult KeyValueStore::OpenConnection(std::string& error) {
         // one whose first page (the schema) is damaged fails at the schema.
         rc = Exec(db_, "PRAGMA journal_mode=WAL");
         if (rc == SQLITE_OK) rc = Exec(db_, "PRAGMA synchronous=NORMAL");
-        // The page cache would otherwise grow with the file (up to 2 MB) as a queue's pages are
-        // written and read; the store reads its rows once at open and then touches a few pages
-        // a commit, so a small cache costs nothing.
-        if (rc == SQLITE_OK) rc = Exec(db_, "PRAGMA cache_size=-128");
         if (rc == SQLITE_OK) rc = Exec(db_, kSchema);
         if (rc == SQLITE_OK) rc = Statement(db_, "SELECT key, type, value FROM kv LIMIT 1").rc;
     }

@@ -1,6 +1,7 @@
 // The store's queues: order across commits and reopens (in a file and in memory), a value and a
 // queue replacing each other under one key in one commit, also when the process is killed
-// while it commits, and queue changes kept through commits that fail.
+// while it commits, queue changes kept through commits that fail, and a damaged page of a long
+// queue losing only its own texts.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -9,6 +10,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -205,4 +208,64 @@ TEST(StoreQueue, ChangesKeptThroughFailingCommitsAreSavedByTheNextOne) {
     EXPECT_EQ(texts[6].substr(0, 1), "8");
 }
 
+TEST(StoreQueue, ADamagedPageOfALongQueueLosesOnlyTheTextsOnIt) {
+    TempDir dir("store");
+    const std::string path = dir.file("s.db");
+    constexpr int kTexts = 600;
+    auto text = [](int n) {
+        std::string digits = std::to_string(n);
+        return "queued-text-" + std::string(6 - digits.size(), '0') + digits + std::string(80, '.');
+    };
+    {
+        KeyValueStore store(path);
+        store.SetInt("3StageIndex_LOCAL", 35);
+        for (int n = 0; n < kTexts; ++n) {
+            store.QueuePush("MP_IMP_LIST", text(n));
+            if (n % 50 == 49) ASSERT_TRUE(store.Save());
+        }
+    }
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    constexpr size_t kPage = 4096;
+    // A leaf of the queue's table from the middle of the file, and how many texts it holds.
+    size_t damaged = 0, lost = 0;
+    for (size_t p = bytes.size() / kPage / 2; p < bytes.size() / kPage && damaged == 0; ++p) {
+        const std::string page = bytes.substr(p * kPage, kPage);
+        if (static_cast<unsigned char>(page[0]) != 0x0D) continue;  // a table leaf
+        for (size_t at = page.find("queued-text-"); at != std::string::npos; at = page.find("queued-text-", at + 1))
+            ++lost;
+        if (lost > 0) damaged = p;
+    }
+    ASSERT_NE(damaged, 0u);
+    for (size_t i = 0; i < kPage; ++i) bytes[damaged * kPage + i] = static_cast<char>(0xA5 ^ (i * 31));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    LogCapture logs;
+    {
+        KeyValueStore store(path);
+        EXPECT_TRUE(logs.Contains("is damaged", LogLevel::Error));
+        EXPECT_TRUE(logs.Contains(std::to_string(kTexts - lost) + " queued texts", LogLevel::Error));
+        EXPECT_EQ(store.GetInt("3StageIndex_LOCAL"), 35);
+        const Texts kept = store.QueueTexts("MP_IMP_LIST");
+        ASSERT_EQ(kept.size(), size_t(kTexts) - lost);
+        for (size_t i = 1; i < kept.size(); ++i) ASSERT_LT(kept[i - 1], kept[i]) << "still in order";
+        EXPECT_EQ(kept.front(), text(0));
+        EXPECT_EQ(kept.back(), text(kTexts - 1));
+        store.QueuePop("MP_IMP_LIST");
+        store.QueuePush("MP_IMP_LIST", text(kTexts));
+        ASSERT_TRUE(store.Save()) << "the fresh store goes on saving";
+    }
+    logs.Clear();
+    KeyValueStore reopened(path);
+    EXPECT_FALSE(logs.Contains("store:", LogLevel::Warning)) << "the fresh store opens cleanly";
+    const Texts texts = reopened.QueueTexts("MP_IMP_LIST");
+    ASSERT_EQ(texts.size(), size_t(kTexts) - lost);
+    EXPECT_EQ(texts.front(), text(1));
+    EXPECT_EQ(texts.back(), text(kTexts));
+}
+
 }  // namespace
+
