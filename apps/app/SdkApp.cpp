@@ -41,8 +41,7 @@ void InstallSdk(const SdkAppOptions& options) {
     SdkEnvironment& env = SdkEnvironment::Get();
     if (!options.configurationFile.empty()) env.localConfigurationPath = options.configurationFile;
     env.analytics().SetStdout(options.eventsOnStdout);
-    // The program's events go to the file (and stdout); the sink's memory only serves a look at
-    // the latest ones, so it stays small however long the game is played.
+    // The program's events go to the file (and stdout), not to memory.
     env.analytics().SetMemoryLimit(kAnalyticsKeptInMemory);
 }
 

@@ -31,8 +31,10 @@ bool ParseSdkArgument(int argc, char** argv, int& i, SdkAppOptions& options, std
 const char* SdkArgumentsUsage();
 
 // Installs the stand-ins, makes the environment for the current engine and applies the options.
-// Analytics records the program keeps in memory (the file and stdout get every one).
-inline constexpr size_t kAnalyticsKeptInMemory = 64;
+// Analytics records the program keeps in memory: none (the file and stdout get every one, and
+// nothing in the program reads them back; kept, a ring of them spread over the heap stage after
+// stage and held its pages).
+inline constexpr size_t kAnalyticsKeptInMemory = 0;
 void InstallSdk(const SdkAppOptions& options);
 
 }  // namespace Vexolin::HyperCasual
