@@ -41,6 +41,15 @@ float KeyValueStore::GetFloat(const std::string& key, float defaultValue) const 
     return Get<float>(key, defaultValue, "float");
 }
 std::string KeyValueStore::GetString(const std::string& key, const std::string& defaultValue) const {
+    if (values_.count(key) == 0 && QueueLength(key) > 0) {
+        // Reading the texts may fill the queue's cached front; what the store holds is unchanged.
+        std::string joined = "[";
+        for (const std::string& text : const_cast<KeyValueStore*>(this)->QueueTexts(key)) {
+            if (joined.size() > 1) joined += ',';
+            joined += text;
+        }
+        return joined + "]";
+    }
     return Get<std::string>(key, defaultValue, "text");
 }
 

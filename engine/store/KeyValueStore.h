@@ -27,7 +27,10 @@
 // Each text is a row of its own in the file, committed in the same transaction as the frame's
 // other writes; only the length, the front and the texts not yet committed are in memory, so a
 // long queue costs no memory (the browser build keeps its queues in memory, in its one item).
-// An empty queue is no key at all. Writing a value under a queue's key replaces the queue, and
+// An empty queue is no key at all. Read as a text (GetString), a queue gives its texts joined into
+// one JSON array, "[t1,t2,...]": the one text older builds kept such a list in, so readers of
+// that layout keep working when the texts are JSON (reading so costs the whole queue).
+// Writing a value under a queue's key replaces the queue, and
 // pushing onto a value's key replaces the value: in one commit, so turning a saved text into a
 // queue of its parts is crash-safe.
 //

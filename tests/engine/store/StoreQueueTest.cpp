@@ -86,7 +86,7 @@ TEST(StoreQueue, AValueAndAQueueUnderOneKeyReplaceEachOther) {
         store.QueuePush("k", "1");
         store.QueuePush("k", "2");
         EXPECT_EQ(store.values().count("k"), 0u) << "the push replaced the value";
-        EXPECT_EQ(store.GetString("k", "none"), "none");
+        EXPECT_EQ(store.GetString("k", "none"), "[1,2]") << "read as a text, the queue is the list it replaced";
         ASSERT_TRUE(store.Save());
     }
     {

@@ -271,6 +271,8 @@ TEST(ImpressionQueue, ListsSavedWholeAreMovedIntoTheQueuesOnceKeepingOrderAndKey
         EXPECT_EQ(keys[0], "kept-key-1") << "a saved key stays";
         EXPECT_TRUE(LooksLikeUuid(keys[1])) << "a record without one gets one";
         EXPECT_EQ(keys[2], "kept-key-3");
+        EXPECT_EQ(nlohmann::json::parse(world.store().GetString(AdImpressionTracker::kQueueKey)), queued)
+            << "read as one text the queue is still the list it was";
         EXPECT_EQ(AdImpressionTracker::DeadLetters(), old.dead);
         EXPECT_FALSE(world.store().hasPendingWrites()) << "moved in a commit of its own, before any post";
     }
