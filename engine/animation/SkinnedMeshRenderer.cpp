@@ -121,6 +121,54 @@ Bounds SkinnedMeshRenderer::bounds() const {
     return bounds_;
 }
 
+void SkinnedMeshRenderer::BuildBoneBoxes(const Mesh& m) const {
+    if (boxesMeshUid_ == m.uid() && boxesMeshRevision_ == m.revision() && !boneBoxes_.empty()) return;
+    const size_t n = m.vertexCount();
+    const bool weighted = m.skinned() && m.boneWeights.size() == n && m.boneIndices.size() == n;
+    const size_t boneCount = m.skinned() ? m.bindPoses.size() : 0;
+    boneBoxes_.assign(boneCount + 1, BoundsBuilder{});
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec3 p = m.positions[i];
+        bool moved = false;
+        if (weighted) {
+            const glm::vec4 w = m.boneWeights[i];
+            const glm::ivec4 j = m.boneIndices[i];
+            for (int k = 0; k < 4; ++k) {
+                if (w[k] == 0.f) continue;
+                moved = true;
+                const auto index = static_cast<uint32_t>(j[k]);
+                // A bone index out of range follows the renderer, as in Skin.
+                if (index >= boneCount)
+                    boneBoxes_[boneCount].Add(p);
+                else
+                    boneBoxes_[index].Add(TransformAffine(m.bindPoses[index], p));
+            }
+        }
+        if (!moved) boneBoxes_[boneCount].Add(p);
+    }
+    boxesMeshUid_ = m.uid();
+    boxesMeshRevision_ = m.revision();
+}
+
+Bounds SkinnedMeshRenderer::poseBounds() const {
+    const Mesh* m = mesh();
+    if (!m || m->vertexCount() == 0) return Bounds(transform()->position(), glm::vec3(0.f));
+    BuildBoneBoxes(*m);
+    const glm::mat4& renderer = transform()->localToWorldMatrix();
+    const size_t boneCount = boneBoxes_.size() - 1;
+    BoundsBuilder out;
+    for (size_t k = 0; k <= boneCount; ++k) {
+        if (boneBoxes_[k].empty()) continue;
+        Transform* bone = k < boneCount && k < bones.size() ? bones[k].Get() : nullptr;
+        // An empty bone slot leaves its vertices where the renderer puts them (bind pose undone).
+        const glm::mat4 to = k == boneCount ? renderer
+                             : bone          ? bone->localToWorldMatrix()
+                                             : renderer * glm::inverse(m->bindPoses[k]);
+        out.Add(boneBoxes_[k].bounds().Transformed(to));
+    }
+    return out.bounds();
+}
+
 Bounds SkinnedMeshRenderer::localBounds() const {
     Skin();
     if (skinned_.empty()) return {};

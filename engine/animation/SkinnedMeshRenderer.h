@@ -50,6 +50,12 @@ public:
     Bounds bounds() const override;
     // The same box in the renderer's own space.
     Bounds localBounds() const override;
+    // A box that holds the current pose without skinning a vertex: each bone's box of the
+    // vertices it moves (kept per mesh, in the bone's bind space) carried by the bone, and the
+    // unweighted vertices' box by the renderer. Never smaller than bounds() when each vertex's
+    // weights add up to one, usually a little larger; eight points per bone. For callers that
+    // want a rough centre every frame of a moving skeleton, where bounds() would skin it anew.
+    Bounds poseBounds() const;
 
     // World positions of the current pose, one per mesh vertex, in vertex order.
     const std::vector<glm::vec3>& skinnedPositions() const;
@@ -70,6 +76,8 @@ private:
     // Brings skinned_ and bounds_ up to the current pose.
     void Skin() const;
     bool GatherMatrices() const;
+    // Brings boneBoxes_ up to the mesh.
+    void BuildBoneBoxes(const Mesh& m) const;
 
     mutable std::vector<glm::mat4> matrices_;  // per bone: bone world * bind pose
     mutable std::vector<glm::mat4> palette_;   // matrices_ and the renderer's, for the loop
@@ -80,6 +88,11 @@ private:
     mutable uint64_t meshUid_ = 0;
     mutable uint64_t meshRevision_ = 0;
     mutable bool valid_ = false;
+    // Per bone the bind-space box of the vertices it weights, and last the mesh-space box of
+    // the vertices no bone moves; empty boxes are skipped. Keyed by the mesh's uid and revision.
+    mutable std::vector<BoundsBuilder> boneBoxes_;
+    mutable uint64_t boxesMeshUid_ = 0;
+    mutable uint64_t boxesMeshRevision_ = 0;
     mutable bool reportedBadIndex_ = false;
 };
 

@@ -223,7 +223,7 @@ std::vector<engine::Ref<SphereInfo>> SphereBaker::FakeCastAway(int fakeSphereCou
     SpherePool* pool = SpherePool::Of(stage ? stage->NotImportantEnvs() : nullptr);
     engine::SkinnedMeshRenderer* skin = skinMesh.Get();
     const vec3 base = transform()->position();
-    const vec3 centre{base.x, skin ? skin->bounds().center.y : base.y, base.z};
+    const vec3 centre{base.x, skin ? skin->poseBounds().center.y : base.y, base.z};
     out.reserve(static_cast<size_t>(fakeSphereCount));
     const int count = static_cast<int>(sphereInfos.size());
     for (int k = 0; k < fakeSphereCount; ++k) {

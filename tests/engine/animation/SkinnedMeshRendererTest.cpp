@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/animation/SkinnedMeshRenderer.h"
 #include "engine/testing/World.h"
@@ -110,6 +111,53 @@ TEST(SkinnedMeshRenderer, RigidAndEmptyRenderers) {
     Mesh snapshot;
     c.skin->BakeMesh(snapshot);
     EXPECT_TRUE(snapshot.positions.empty());
+}
+
+// The cheap pose box must hold every skinned vertex whatever the bones do, follow the mesh when
+// it changes, and treat missing bones and unweighted meshes as skinning does.
+TEST(SkinnedMeshRenderer, PoseBoundsHoldTheSkinnedPose) {
+    struct Pose {
+        const char* what;
+        glm::vec3 aAt;
+        glm::vec3 bMove;
+        glm::vec3 bTurn;  // degrees
+    };
+    const Pose poses[] = {
+        {"rest", {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+        {"B slid sideways", {0, 0, 0}, {1, 0, 0}, {0, 0, 0}},
+        {"B bent", {0, 0, 0}, {0, 0, 0}, {0, 0, 70}},
+        {"root moved, B bent back", {3, -2, 1}, {0, 0.5f, 0}, {-120, 30, 0}},
+    };
+    for (const Pose& pose : poses) {
+        World world;
+        Column c = MakeColumn(world);
+        c.a->SetPosition(pose.aAt);
+        c.b->Translate(pose.bMove);
+        c.b->SetLocalRotation(glm::quat(glm::radians(pose.bTurn)));
+        Bounds rough = c.skin->poseBounds();
+        rough.Expand(1e-4f);
+        for (const glm::vec3& v : c.skin->skinnedPositions()) EXPECT_TRUE(rough.Contains(v)) << pose.what;
+        if (pose.bTurn == glm::vec3(0.f)) {
+            // Bones that only slide carry their boxes without growing them.
+            ExpectNear(c.skin->poseBounds().min(), c.skin->bounds().min(), pose.what);
+            ExpectNear(c.skin->poseBounds().max(), c.skin->bounds().max(), pose.what);
+        }
+    }
+
+    World world;
+    Column c = MakeColumn(world);
+    Mesh* mesh = c.skin->mesh();
+    mesh->positions[2] = {0, 3, 0};
+    mesh->MarkChanged();
+    ExpectNear(c.skin->poseBounds().max(), {0, 3, 0}, "mesh changed");
+    world.scene().DestroyImmediate(c.b->gameObject());
+    ExpectNear(c.skin->poseBounds().max(), {5, 3, 0}, "bone gone: its vertices at the renderer");
+    mesh->boneWeights.clear();
+    mesh->boneIndices.clear();
+    mesh->bindPoses.clear();
+    mesh->MarkChanged();
+    ExpectNear(c.skin->poseBounds().min(), {5, 0, 0}, "rigid: the renderer's");
+    ExpectNear(c.skin->poseBounds().max(), {5, 3, 0}, "rigid: the renderer's");
 }
 
 }  // namespace
