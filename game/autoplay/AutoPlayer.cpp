@@ -45,8 +45,16 @@ constexpr float kImminent = 3.5f;
 // Length of track over which one blunder draw holds.
 constexpr float kBlunderStretch = 6.f;
 
+// The plan is redrawn every frame over everything ahead: its lists are kept from one frame to
+// the next (cleared, not freed) so a running stage does not allocate for it.
+std::vector<engine::Collider*>& HalfWidthScratch() {
+    static std::vector<engine::Collider*> colliders;
+    return colliders;
+}
+
 float HalfWidthOf(const engine::GameObject* o, float fallback) {
-    std::vector<engine::Collider*> colliders;
+    std::vector<engine::Collider*>& colliders = HalfWidthScratch();
+    colliders.clear();
     o->GetComponentsInChildren<engine::Collider>(colliders);
     float half = 0.f;
     for (engine::Collider* c : colliders) {
@@ -61,19 +69,30 @@ float HalfWidthOf(const engine::GameObject* o, float fallback) {
 struct Sweep {
     float x, halfWidth;
 };
-std::vector<Sweep> SweepsOf(const ObstacleInfo& obstacle) {
-    std::vector<Sweep> sweeps;
-    struct Pivot {
-        engine::Transform* transform;
-        vec3 turn;  // degrees per second about its own axes
-    };
+struct Pivot {
+    engine::Transform* transform;
+    vec3 turn;  // degrees per second about its own axes
+};
+struct SweepScratch {
     std::vector<Pivot> pivots;
     std::vector<SimpleRotating*> rotors;
+    std::vector<engine::Collider*> colliders;
+};
+
+// Fills `sweeps` (cleared first).
+void SweepsOf(const ObstacleInfo& obstacle, std::vector<Sweep>& sweeps) {
+    static SweepScratch scratch;
+    sweeps.clear();
+    std::vector<Pivot>& pivots = scratch.pivots;
+    std::vector<SimpleRotating*>& rotors = scratch.rotors;
+    pivots.clear();
+    rotors.clear();
     obstacle.gameObject()->GetComponentsInChildren<SimpleRotating>(rotors);
     for (SimpleRotating* r : rotors) pivots.push_back({r->transform(), r->persistantRotatingVec});
     if (obstacle.useAutoRotating) pivots.push_back({obstacle.transform(), obstacle.autoRotatingVec});
     for (const Pivot& pivot : pivots) {
-        std::vector<engine::Collider*> colliders;
+        std::vector<engine::Collider*>& colliders = scratch.colliders;
+        colliders.clear();
         pivot.transform->gameObject()->GetComponentsInChildren<engine::Collider>(colliders);
         const vec3 at = pivot.transform->position();
         // About the vertical the parts sweep x and z; about the track's axis, x and y.
@@ -82,25 +101,26 @@ std::vector<Sweep> SweepsOf(const ObstacleInfo& obstacle) {
         for (engine::Collider* c : colliders) {
             if (!c->enabled()) continue;
             // A box's own corners (its world box would overstate a turned arm's reach).
-            std::vector<vec3> corners;
+            vec3 corners[8];
+            int cornerCount = 0;
             if (auto* box = dynamic_cast<engine::BoxCollider*>(c)) {
                 for (int i = 0; i < 8; ++i) {
                     const vec3 sign{(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f};
-                    corners.push_back(c->transform()->TransformPoint(box->center + box->size * sign));
+                    corners[cornerCount++] = c->transform()->TransformPoint(box->center + box->size * sign);
                 }
             } else {
                 const auto b = c->bounds();
-                corners = {b.min(), b.max()};
+                corners[cornerCount++] = b.min();
+                corners[cornerCount++] = b.max();
             }
-            for (const vec3& corner : corners) {
-                const vec3 d = corner - at;
+            for (int i = 0; i < cornerCount; ++i) {
+                const vec3 d = corners[i] - at;
                 radius = std::max(radius, std::sqrt(d.x * d.x + (aboutVertical ? d.z * d.z : d.y * d.y)));
             }
         }
         if (radius > 0.f) sweeps.push_back({at.x, radius});
     }
     if (sweeps.empty()) sweeps.push_back({obstacle.transform()->position().x, HalfWidthOf(obstacle.gameObject(), 1.f)});
-    return sweeps;
 }
 
 struct Thing {
@@ -141,7 +161,10 @@ bool AutoPlayer::IsBlunderRow(float z, float skill, uint32_t seed) {
 float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead, float skill, uint32_t seed) {
     const vec3 p = player.transform()->position();
     const engine::Scene& scene = player.scene();
-    std::vector<Thing> things;
+    static std::vector<Thing> things;
+    static std::vector<Sweep> sweeps;
+    static std::vector<float> candidates;
+    things.clear();
     auto ahead = [&](float z) { return z > p.z + 0.3f && z < p.z + lookAhead; };
     // A hazard still level with the animal can still be touched: it stays in the plan until it
     // is behind the animal's back.
@@ -159,7 +182,8 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead, float
     for (ObstacleInfo* obstacle : scene.FindObjectsOfType<ObstacleInfo>()) {
         vec3 at = obstacle->transform()->position();
         if (obstacle->isDestroyed) continue;
-        for (const Sweep& sweep : SweepsOf(*obstacle)) {
+        SweepsOf(*obstacle, sweeps);
+        for (const Sweep& sweep : sweeps) {
             // A turning part reaches forward and back by its radius as well.
             const float nearZ = std::max(at.z - sweep.halfWidth, std::min(at.z, p.z + 0.31f));
             if (at.z + sweep.halfWidth < p.z - 1.2f || !hazardAhead(nearZ)) continue;
@@ -206,7 +230,7 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead, float
         }
     }
     // A fine grid finds the gaps between hazards; the things' own lines hit them exactly.
-    std::vector<float> candidates;
+    candidates.clear();
     for (int i = -8; i <= 8; ++i) candidates.push_back(0.3f * static_cast<float>(i));
     for (const Thing& t : things)
         if (t.z < rowZ + 2.5f) candidates.push_back(t.x);
