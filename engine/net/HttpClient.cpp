@@ -21,6 +21,21 @@ HttpTransfer HttpClient::Send(HttpRequest request) { return HttpTransfer(Start(s
 
 void HttpClient::Send(HttpRequest request, Callback onDone) { Start(std::move(request), std::move(onDone)); }
 
+void HttpClient::Poll() {
+    std::vector<StatePtr> ended;
+    ended.swap(finishedEarly_);
+    for (auto& s : ended) s->client = nullptr;
+    CollectEnded(ended);
+    for (auto& s : ended) s->done = true;
+    // Callbacks last: one of them may cancel or start other exchanges.
+    for (auto& s : ended) {
+        if (!s->cancelled && s->onDone) {
+            auto onDone = std::move(s->onDone);
+            onDone(s->response);
+        }
+    }
+}
+
 void HttpClient::CancelRunning() {
     std::vector<StatePtr> running;
     running.swap(active_);

@@ -66,6 +66,8 @@ private:
     // Ends every transfer still running (cancelled, waiters told) and detaches the early ones.
     void CancelRunning();
     void Finish(const StatePtr& state, int curlCode);
+    // Moves the exchanges that ended since the last poll to `ended` (each backend its own way).
+    void CollectEnded(std::vector<StatePtr>& ended);
     // Sets libcurl up, once, at the first request (desktop only).
     void StartLibrary();
 

@@ -181,6 +181,23 @@ void KeyValueStore::QueuesCommitted() {
 
 bool KeyValueStore::Save() { return Commit(false); }
 
+std::string KeyValueStore::NamesOf(const std::vector<std::string>& keys) {
+    constexpr size_t kNamesShown = 10;
+    std::string text;
+    for (size_t i = 0; i < keys.size() && i < kNamesShown; ++i) text += (i ? ", " : "") + ("\"" + keys[i] + "\"");
+    if (keys.size() > kNamesShown) text += " and " + std::to_string(keys.size() - kNamesShown) + " more";
+    return text;
+}
+
+void KeyValueStore::SaveOrNameLostAtEnd(const std::string& where) {
+    if (!persistent() || !hasPendingWrites() || Commit(true)) return;
+    std::vector<std::string> keys;
+    for (const auto& entry : pending_) keys.push_back(entry.first);
+    for (const auto& key : changedQueues_) keys.push_back(key + " (queue)");
+    Log::Error("store: ", keys.size(), " change(s) could not be saved to ", where, " (", lastCommitError_,
+               ") and are lost: ", pendingDeleteAll_ ? "deleting every key, " : "", NamesOf(keys));
+}
+
 void KeyValueStore::CommitSucceeded(const std::string& where) {
     if (failedCommits_ > 0)
         Log::Warning("store: commit to ", where, " succeeded after ", failedCommits_,

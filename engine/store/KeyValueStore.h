@@ -123,6 +123,10 @@ private:
     void CommitSucceeded(const std::string& where);
     void CommitFailed(const std::string& where, const std::string& error);
     int TryCommit(std::string& error);
+    // At the end: commits what is pending, or names in one error line what is lost.
+    void SaveOrNameLostAtEnd(const std::string& where);
+    // Up to ten keys, quoted, for log lines ("\"a\", \"b\" and 3 more").
+    static std::string NamesOf(const std::vector<std::string>& keys);
     void RecoverFromDamage(const std::string& why);
     // One queue. The file holds `stored` of its texts (rows whose sequence is above
     // `takenThrough`, unless `dropStored`); `added` follows them, not yet committed. A store

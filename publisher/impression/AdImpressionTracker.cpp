@@ -95,6 +95,20 @@ bool UsableKey(const nlohmann::json& record) {
     });
 }
 
+// 16 bytes written as a version 4 UUID ("xxxxxxxx-xxxx-4xxx-yxxx-xxxxxxxxxxxx").
+std::string UuidText(std::array<uint8_t, 16> bytes) {
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0f) | 0x40);  // version 4: random
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3f) | 0x80);  // the RFC 4122 variant
+    static const char* digits = "0123456789abcdef";
+    std::string key;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) key += '-';
+        key += digits[bytes[i] >> 4];
+        key += digits[bytes[i] & 15];
+    }
+    return key;
+}
+
 // A key for a queued record that has none (an edited file): made from its saved text, so it is
 // the same on every post and after a restart without writing the record again. Two 64-bit
 // FNV-1a hashes with different seeds, shaped as a version 4 UUID.
@@ -106,16 +120,7 @@ std::string StableKey(const std::string& text) {
     const uint64_t halves[2] = {fnv(0xcbf29ce484222325ull), fnv(0x84222325cbf29ce4ull)};
     std::array<uint8_t, 16> bytes{};
     for (size_t i = 0; i < 16; ++i) bytes[i] = static_cast<uint8_t>(halves[i / 8] >> (8 * (i % 8)));
-    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0f) | 0x40);
-    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3f) | 0x80);
-    static const char* digits = "0123456789abcdef";
-    std::string key;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) key += '-';
-        key += digits[bytes[i] >> 4];
-        key += digits[bytes[i] & 15];
-    }
-    return key;
+    return UuidText(bytes);
 }
 
 }  // namespace
@@ -218,19 +223,19 @@ nlohmann::json AdImpressionTracker::Queue::operator[](size_t index) const {
     return texts.empty() ? nlohmann::json() : nlohmann::json::parse(texts[0], nullptr, false);
 }
 
-nlohmann::json AdImpressionTracker::Queue::all() const {
+namespace {
+// Every record of a saved queue, in order (a text that is not JSON reads as a discarded value).
+nlohmann::json QueuedRecords(const char* key) {
     nlohmann::json out = nlohmann::json::array();
-    for (const std::string& text : engine::Engine::Current().store().QueueTexts(kQueueKey))
+    for (const std::string& text : engine::Engine::Current().store().QueueTexts(key))
         out.push_back(nlohmann::json::parse(text, nullptr, false));
     return out;
 }
+}  // namespace
 
-nlohmann::json AdImpressionTracker::DeadLetters() {
-    nlohmann::json out = nlohmann::json::array();
-    for (const std::string& text : engine::Engine::Current().store().QueueTexts(kDeadLetterKey))
-        out.push_back(nlohmann::json::parse(text, nullptr, false));
-    return out;
-}
+nlohmann::json AdImpressionTracker::Queue::all() const { return QueuedRecords(kQueueKey); }
+
+nlohmann::json AdImpressionTracker::DeadLetters() { return QueuedRecords(kDeadLetterKey); }
 
 void AdImpressionTracker::OnEnable() {
     if (initialized_) StartSending();
@@ -314,16 +319,7 @@ std::string AdImpressionTracker::NewIdempotencyKey() {
         const uint32_t word = device();
         for (size_t b = 0; b < 4; ++b) bytes[i + b] = static_cast<uint8_t>(word >> (8 * b));
     }
-    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0f) | 0x40);  // version 4: random
-    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3f) | 0x80);  // the RFC 4122 variant
-    static const char* digits = "0123456789abcdef";
-    std::string key;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) key += '-';
-        key += digits[bytes[i] >> 4];
-        key += digits[bytes[i] & 15];
-    }
-    return key;
+    return UuidText(bytes);
 }
 
 void AdImpressionTracker::SerializeImpressions(const nlohmann::json& list, bool forceSave) {

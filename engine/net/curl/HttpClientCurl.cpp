@@ -207,34 +207,21 @@ void HttpClient::Finish(const StatePtr& state, int curlCode) {
     state->done = true;
 }
 
-void HttpClient::Poll() {
-    std::vector<StatePtr> ended;
-    ended.swap(finishedEarly_);
-    for (auto& s : ended) s->client = nullptr;
-
-    if (!active_.empty()) {
-        CURLM* multi = static_cast<CURLM*>(multi_);
-        int running = 0;
-        curl_multi_perform(multi, &running);
-        int queued = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
-            if (msg->msg != CURLMSG_DONE) continue;
-            detail::HttpTransferState* raw = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
-            auto it = std::find_if(active_.begin(), active_.end(), [&](const StatePtr& p) { return p.get() == raw; });
-            if (it == active_.end()) continue;
-            StatePtr state = *it;
-            Finish(state, msg->data.result);
-            ended.push_back(std::move(state));
-        }
-    }
-    for (auto& s : ended) s->done = true;
-    // Callbacks last: one of them may cancel or start other exchanges.
-    for (auto& s : ended) {
-        if (!s->cancelled && s->onDone) {
-            auto onDone = std::move(s->onDone);
-            onDone(s->response);
-        }
+void HttpClient::CollectEnded(std::vector<StatePtr>& ended) {
+    if (active_.empty()) return;
+    CURLM* multi = static_cast<CURLM*>(multi_);
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        if (msg->msg != CURLMSG_DONE) continue;
+        detail::HttpTransferState* raw = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &raw);
+        auto it = std::find_if(active_.begin(), active_.end(), [&](const StatePtr& p) { return p.get() == raw; });
+        if (it == active_.end()) continue;
+        StatePtr state = *it;
+        Finish(state, msg->data.result);
+        ended.push_back(std::move(state));
     }
 }
 

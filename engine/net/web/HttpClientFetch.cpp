@@ -149,10 +149,7 @@ void HttpClient::Finish(const StatePtr& state, int) {
     state->done = true;
 }
 
-void HttpClient::Poll() {
-    std::vector<StatePtr> ended;
-    ended.swap(finishedEarly_);
-    for (auto& s : ended) s->client = nullptr;
+void HttpClient::CollectEnded(std::vector<StatePtr>& ended) {
     for (size_t i = 0; i < active_.size();) {
         if (!active_[i]->ended) {
             ++i;
@@ -161,14 +158,6 @@ void HttpClient::Poll() {
         StatePtr state = active_[i];
         Finish(state, 0);
         ended.push_back(std::move(state));
-    }
-    for (auto& s : ended) s->done = true;
-    // Callbacks last: one of them may cancel or start other exchanges.
-    for (auto& s : ended) {
-        if (!s->cancelled && s->onDone) {
-            auto onDone = std::move(s->onDone);
-            onDone(s->response);
-        }
     }
 }
 

@@ -33,8 +33,6 @@ enum StoredType { kInt = 0, kFloat = 1, kText = 2 };
 // SQLite turns a NaN into NULL, which the NOT NULL column refuses: one NaN would fail every
 // later commit. A NaN float is kept as this text instead and read back as a NaN.
 constexpr const char* kNaNText = "NaN";
-// How many key names an error line lists before "and N more".
-constexpr size_t kNamesShown = 10;
 
 using Values = std::map<std::string, KeyValueStore::Value, std::less<>>;
 using QueueRows = KeyValueStore::QueueRows;
@@ -65,13 +63,6 @@ struct Statement {
 };
 
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-
-std::string Names(const std::vector<std::string>& keys) {
-    std::string text;
-    for (size_t i = 0; i < keys.size() && i < kNamesShown; ++i) text += (i ? ", " : "") + ("\"" + keys[i] + "\"");
-    if (keys.size() > kNamesShown) text += " and " + std::to_string(keys.size() - kNamesShown) + " more";
-    return text;
-}
 
 // Binds key, type and value to an upsert (?1, ?2, ?3). A monostate (a deletion) binds the key only.
 template <class Variant>
@@ -371,13 +362,7 @@ KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
 }
 
 KeyValueStore::~KeyValueStore() {
-    if (persistent() && hasPendingWrites() && !Commit(true)) {
-        std::vector<std::string> keys;
-        for (const auto& entry : pending_) keys.push_back(entry.first);
-        for (const auto& key : changedQueues_) keys.push_back(key + " (queue)");
-        Log::Error("store: ", keys.size(), " change(s) could not be saved to ", path_, " (", lastCommitError_,
-                   ") and are lost: ", pendingDeleteAll_ ? "deleting every key, " : "", Names(keys));
-    }
+    SaveOrNameLostAtEnd(path_);
     CloseConnection();
 }
 
@@ -478,7 +463,7 @@ void KeyValueStore::LoadOrSalvage() {
     } else {
         outcome = std::to_string(values_.size()) + " of " + std::to_string(total) +
                   (found.indexComplete ? "" : " or more") + " entries";
-        if (!found.lostKeys.empty()) outcome += " (lost, unreadable: " + Names(found.lostKeys) + ")";
+        if (!found.lostKeys.empty()) outcome += " (lost, unreadable: " + NamesOf(found.lostKeys) + ")";
         if (!found.indexComplete) outcome += " (some lost entries cannot be named)";
     }
     if (queued > 0) outcome += " and " + std::to_string(queued) + " queued texts that could be read";

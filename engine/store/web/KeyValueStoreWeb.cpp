@@ -22,8 +22,6 @@
 namespace engine {
 namespace {
 
-constexpr size_t kNamesShown = 10;
-
 // The item's text, or null when there is none; "\x01<error>" when localStorage cannot be read.
 // The caller frees the result.
 EM_JS(char*, StoreItemRead, (const char* key), {
@@ -68,12 +66,8 @@ std::string Take(char* text) {
     return out;
 }
 
-std::string Names(const std::vector<std::string>& keys) {
-    std::string out;
-    for (size_t i = 0; i < keys.size() && i < kNamesShown; ++i) out += (i ? ", " : "") + keys[i];
-    if (keys.size() > kNamesShown) out += " and " + std::to_string(keys.size() - kNamesShown) + " more";
-    return out;
-}
+// How log lines name the store's item.
+std::string ItemName(const std::string& key) { return "localStorage \"" + key + "\""; }
 
 // An unused "<key>.corrupt-<time>[-n]" name, so an older kept item is never overwritten.
 std::string FreeAsideKey(const std::string& key) {
@@ -89,15 +83,7 @@ KeyValueStore::KeyValueStore(std::string path) : path_(std::move(path)) {
     if (!path_.empty()) OpenAtStart();
 }
 
-KeyValueStore::~KeyValueStore() {
-    if (persistent() && hasPendingWrites() && !Commit(true)) {
-        std::vector<std::string> keys;
-        for (const auto& entry : pending_) keys.push_back(entry.first);
-        for (const auto& key : changedQueues_) keys.push_back(key + " (queue)");
-        Log::Error("store: ", keys.size(), " change(s) could not be saved to localStorage \"", path_, "\" (",
-                   lastCommitError_, ") and are lost: ", pendingDeleteAll_ ? "deleting every key, " : "", Names(keys));
-    }
-}
+KeyValueStore::~KeyValueStore() { SaveOrNameLostAtEnd(ItemName(path_)); }
 
 void KeyValueStore::GoMemoryOnly() {
     memoryOnly_ = true;
@@ -123,7 +109,7 @@ void KeyValueStore::OpenAtStart() {
         ReplaceQueues(std::move(queues), false);
         if (!lost.empty())
             Log::Error("store: localStorage \"", path_, "\": kept ", values_.size(), " of ", values_.size() + lost.size(),
-                       " entries (lost, unreadable: ", Names(lost), ")");
+                       " entries (lost, unreadable: ", NamesOf(lost), ")");
         return;
     }
     // The whole item is damaged: keep it for whoever wants to look, start empty.
@@ -154,7 +140,7 @@ bool KeyValueStore::Commit(bool force) {
     }
     // values_ already holds every write; the item becomes exactly it.
     const std::string error = Take(StoreItemWrite(path_.c_str(), StoreDocument::Write(values_, AllQueueRows()).c_str()));
-    const std::string where = "localStorage \"" + path_ + "\"";
+    const std::string where = ItemName(path_);
     if (error.empty()) {
         CommitSucceeded(where);
         return true;

@@ -2,23 +2,19 @@
 // that is not a database, and a process killed while it writes.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "engine/engine.h"
 #include "engine/testing/World.h"
 #include "engine/testing/TempDirectory.h"
+#include "tests/support/engine/KilledWriter.h"
 
 using namespace engine;
 using engine::testing::LogCapture;
 using TempDir = engine::testing::TempDirectory;
 using engine::testing::World;
+using engine::testing::KillWhileWriting;
 
 namespace {
 
@@ -101,12 +97,7 @@ TEST(KeyValueStore, AKillDuringWritesLeavesEveryCommittedFrame) {
     TempDir dir;
     const std::string path = dir.file("s.db");
     for (int attempt = 0; attempt < 4; ++attempt) {
-        int pipeFd[2];
-        ASSERT_EQ(pipe(pipeFd), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeFd[0]);
+        ASSERT_TRUE(KillWhileWriting(5 + attempt * 7, [&](auto underWay) {
             KeyValueStore store(path);
             int start = store.GetInt("frame");
             for (int frame = start + 1;; ++frame) {
@@ -114,21 +105,9 @@ TEST(KeyValueStore, AKillDuringWritesLeavesEveryCommittedFrame) {
                 store.SetString("copy", std::to_string(frame));
                 store.SetFloat("half", frame * 0.5f);
                 store.Save();
-                if (frame == start + 20) {
-                    char c = 1;  // tell the parent that writing is under way
-                    if (write(pipeFd[1], &c, 1) != 1) _exit(3);
-                }
+                if (frame == start + 20) underWay();
             }
-        }
-        close(pipeFd[1]);
-        char c;
-        ASSERT_EQ(read(pipeFd[0], &c, 1), 1);
-        close(pipeFd[0]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 + attempt * 7));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        }));
 
         LogCapture logs;
         KeyValueStore store(path);

@@ -4,25 +4,21 @@
 // queue losing only its own texts.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/testing/TempDirectory.h"
 #include "engine/testing/World.h"
 #include "tests/support/engine/FullDisk.h"
+#include "tests/support/engine/KilledWriter.h"
 
 using namespace engine;
 using engine::testing::FullDisk;
+using engine::testing::KillWhileWriting;
 using engine::testing::LogCapture;
 using TempDir = engine::testing::TempDirectory;
 using Texts = std::vector<std::string>;
@@ -130,12 +126,7 @@ TEST(StoreQueue, AKillWhileATextBecomesAQueueLeavesTheOneOrTheOther) {
         ASSERT_TRUE(store.Save());
     }
     for (int attempt = 0; attempt < 6; ++attempt) {
-        int pipeFd[2];
-        ASSERT_EQ(pipe(pipeFd), 0);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            close(pipeFd[0]);
+        ASSERT_TRUE(KillWhileWriting(3 + attempt * 5, [&](auto underWay) {
             KeyValueStore store(path);
             for (int round = 0;; ++round) {
                 if (store.values().count("list")) {
@@ -145,21 +136,9 @@ TEST(StoreQueue, AKillWhileATextBecomesAQueueLeavesTheOneOrTheOther) {
                     store.SetString("list", whole);
                 }
                 store.Save();
-                if (round == 4) {
-                    char c = 1;  // under way
-                    if (write(pipeFd[1], &c, 1) != 1) _exit(3);
-                }
+                if (round == 4) underWay();
             }
-        }
-        close(pipeFd[1]);
-        char c;
-        ASSERT_EQ(read(pipeFd[0], &c, 1), 1);
-        close(pipeFd[0]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(3 + attempt * 5));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        }));
 
         KeyValueStore store(path);
         const bool text = store.values().count("list") > 0;
