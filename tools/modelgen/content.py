@@ -6,6 +6,7 @@ from .animals import crocodile, dino, godzilla, gorilla, rhino, snake, tiger, wo
 from .human import enemy_human
 from .skeleton import write_skinned
 from .town import town
+from .track import floor
 
 GENERATOR = "stampede tools/make_models.py"
 
@@ -118,6 +119,11 @@ def build_all(only=None):
         files["Models/Town/%s.gltf" % name] = text.encode()
         files["Models/Town/%s" % bin_name] = data
         _summary.append("%-10s %s  %4.0f KB" % (name, town.describe(name), (len(text) + len(data)) / 1024.0))
+    if not only or "Floor" in only:
+        text, data, bin_name = floor.build_floor(GENERATOR).save("Floor.gltf")
+        files["Models/Track/Floor.gltf"] = text.encode()
+        files["Models/Track/%s" % bin_name] = data
+        _summary.append("%-10s %s  %4.0f KB" % ("Floor", "the floor block open at the front, the side wall", (len(text) + len(data)) / 1024.0))
     return dict(sorted(files.items()))
 
 

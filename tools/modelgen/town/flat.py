@@ -33,8 +33,10 @@ class FlatBuilder:
         for k in range(1, len(points) - 1):
             self.indices += [base, base + k, base + k + 1]
 
-    def box(self, lo, hi, color, bevel=0.0):
-        """An axis-aligned box from corner `lo` to corner `hi`, its edges cut by `bevel`."""
+    def box(self, lo, hi, color, bevel=0.0, open=()):
+        """An axis-aligned box from corner `lo` to corner `hi`, its edges cut by `bevel`. Faces
+        named in `open` ("+y", "-z", ...) are left out: ones something else covers, such as a
+        wall's top under its roof, which would only be drawn to be hidden."""
         c = vm.mul(vm.add(lo, hi), 0.5)
         h = vm.mul(vm.sub(hi, lo), 0.5)
         b = min(bevel, 0.45 * min(h))
@@ -45,6 +47,8 @@ class FlatBuilder:
         for axis in range(3):
             u, v = (axis + 1) % 3, (axis + 2) % 3
             for s in (-1, 1):
+                if ("+" if s > 0 else "-") + "xyz"[axis] in open:
+                    continue
                 quad = []
                 for su, sv in ((-1, -1), (1, -1), (1, 1), (-1, 1)):
                     signs = [0, 0, 0]
@@ -103,8 +107,9 @@ class FlatBuilder:
         for g in gables:
             self.polygon(g, color, outward=vm.sub(g[1], center))
 
-    def cylinder(self, center, radius, y0, y1, color, sides=16):
-        """Upright, with a flat top and smooth sides (the bottom stands on something)."""
+    def cylinder(self, center, radius, y0, y1, color, sides=16, top=True):
+        """Upright, with smooth sides and a flat top unless `top` is False (something covers it);
+        the bottom stands on something."""
         base = len(self.positions)
         for k in range(sides + 1):
             a = 2 * math.pi * k / sides
@@ -121,12 +126,12 @@ class FlatBuilder:
                 if vm.dot(n, (pa[0] - center[0], 0.0, pa[2] - center[2])) < 0:
                     tri = (tri[0], tri[2], tri[1])
                 self.indices += list(tri)
-        ring = [(center[0] + radius * math.cos(2 * math.pi * k / sides), y1,
-                 center[2] + radius * math.sin(2 * math.pi * k / sides)) for k in range(sides)]
-        self.polygon(ring, color, outward=(0, 1, 0))
+        if top:
+            self.polygon(self._ring(center, radius, y1, sides), color, outward=(0, 1, 0))
 
-    def cone(self, center, radius, y0, y1, color, sides=16):
-        """An upright cone (a tower roof), faceted."""
+    def cone(self, center, radius, y0, y1, color, sides=16, hole=0.0):
+        """An upright cone (a tower roof), faceted; its base is a ring round a hole of radius
+        `hole` where something it stands on covers the base."""
         apex = (center[0], y1, center[2])
         for k in range(sides):
             a0 = 2 * math.pi * k / sides
@@ -135,9 +140,22 @@ class FlatBuilder:
             p1 = (center[0] + radius * math.cos(a1), y0, center[2] + radius * math.sin(a1))
             mid = vm.mul(vm.add(p0, p1), 0.5)
             self.polygon([p0, p1, apex], color, outward=(mid[0] - center[0], 0.3, mid[2] - center[2]))
-        ring = [(center[0] + radius * math.cos(2 * math.pi * k / sides), y0, center[2] + radius * math.sin(2 * math.pi * k / sides))
+        self.annulus(center, hole, radius, y0, color, (0, -1, 0), sides)
+
+    def annulus(self, center, inner, outer, y, color, outward, sides=16):
+        """A flat ring between radii `inner` and `outer` at height y (a disc when inner is 0)."""
+        if inner <= 0:
+            self.polygon(self._ring(center, outer, y, sides), color, outward=outward)
+            return
+        a, b = self._ring(center, inner, y, sides), self._ring(center, outer, y, sides)
+        for k in range(sides):
+            j = (k + 1) % sides
+            self.polygon([a[k], b[k], b[j], a[j]], color, outward=outward)
+
+    @staticmethod
+    def _ring(center, radius, y, sides):
+        return [(center[0] + radius * math.cos(2 * math.pi * k / sides), y, center[2] + radius * math.sin(2 * math.pi * k / sides))
                 for k in range(sides)]
-        self.polygon(ring, color, outward=(0, -1, 0))
 
     def primitive(self, material):
         return Primitive(self.positions, self.normals, self.indices, material, colors=self.colors)
