@@ -1,6 +1,7 @@
 #include "game/track/BlockBottomInfo.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/content/Archive.h"
 #include "engine/content/DesignerCommands.h"
@@ -11,6 +12,9 @@
 #include "engine/render/PrimitiveMeshes.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/graphics/Light.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/track/PlayerControllerBase.h"
 #include "game/track/Spawner.h"
@@ -70,6 +74,7 @@ std::vector<Spawner*> BlockBottomInfo::SortedSpawners() const {
 void BlockBottomInfo::RuntimeInitializeBlockInfo(BlockBottomInfo* previousBlock, int index, int totalCount) {
     PutOnBlockBottomLayer();
     RuntimeAttachWithPreviousBlock(previousBlock);
+    TrimSideWalls();
     blockIndex = index;
     blockTotalCount = totalCount;
 }
@@ -81,6 +86,66 @@ void BlockBottomInfo::RuntimeAttachWithPreviousBlock(BlockBottomInfo* previousBl
     }
     transform()->SetPosition(
         {previousBlock->MeshCenter().x, previousBlock->transform()->position().y, previousBlock->MeshMax().z});
+    OpenFrontBehind(*previousBlock);
+}
+
+namespace {
+bool IsUnturnedCube(engine::MeshRenderer& renderer, engine::MeshFilter*& filter) {
+    filter = renderer.GetComponent<engine::MeshFilter>();
+    if (!filter || filter->mesh.path() != engine::PrimitivePath(engine::PrimitiveType::Cube)) return false;
+    return std::abs(std::abs(renderer.transform()->rotation().w) - 1.f) <= 1e-5f;
+}
+
+// The mesh at `path` when it loads, so that a missing model leaves the cube in place: a hidden
+// face drawn is better than a floor or wall missing.
+bool UseMesh(engine::MeshFilter& filter, const char* path) {
+    engine::AssetRef<engine::Mesh> mesh{std::string(path)};
+    if (!mesh.Get()) return false;
+    filter.mesh = std::move(mesh);
+    return true;
+}
+}  // namespace
+
+void BlockBottomInfo::TrimSideWalls() {
+    engine::MeshRenderer* floor = bottom.Get();
+    engine::Transform* walls = sideWallsParent.Get();
+    if (isCustomBlock || !floor || !walls) return;
+    const engine::Bounds f = floor->bounds();
+    const engine::Light* sun = scene().FindObjectOfType<engine::Light>();
+    const float sunX = sun ? sun->transform()->forward().x : 0.f;
+    std::vector<engine::MeshRenderer*> renderers;
+    walls->gameObject()->GetComponentsInChildren<engine::MeshRenderer>(renderers, true);
+    constexpr float kSlack = 1e-3f;
+    for (engine::MeshRenderer* wall : renderers) {
+        const engine::Bounds w = wall->bounds();
+        const bool left = w.max().x <= f.min().x + kSlack;
+        const bool right = w.min().x >= f.max().x - kSlack;
+        if (!left && !right) continue;
+        // The sun throws a wall's shadow to one side: off the floor's edge it falls into the sky.
+        if ((left && sunX < 0.f) || (right && sunX > 0.f)) wall->castShadows = false;
+        engine::MeshFilter* filter = nullptr;
+        const float gap = left ? f.min().x - w.max().x : w.min().x - f.max().x;
+        if (gap > kWallGap || !IsUnturnedCube(*wall, filter)) continue;
+        // Through the gap the camera sees the wall's side down to a little below the floor's top;
+        // the open third must lie deeper than that.
+        const bool hidden = w.min().z >= f.min().z - kSlack && w.max().z <= f.max().z + kSlack &&
+                            f.min().y <= w.min().y + kSlack && f.max().y >= w.min().y + w.size().y / 3.f + kHiddenDepth;
+        if (hidden) UseMesh(*filter, kSideWallMesh);
+    }
+}
+
+void BlockBottomInfo::OpenFrontBehind(const BlockBottomInfo& previous) {
+    engine::MeshRenderer* floor = bottom.Get();
+    engine::MeshRenderer* before = previous.bottom.Get();
+    engine::MeshFilter* filter = nullptr;
+    // Only an unturned floor has its front face at its smallest z.
+    if (isCustomBlock || !floor || !before || !IsUnturnedCube(*floor, filter)) return;
+    const engine::Bounds mine = floor->bounds(), theirs = before->bounds();
+    constexpr float kSlack = 1e-3f;
+    const bool covered = std::abs(theirs.max().z - mine.min().z) <= kSlack && theirs.min().x <= mine.min().x + kSlack &&
+                         theirs.max().x >= mine.max().x - kSlack && theirs.min().y <= mine.min().y + kSlack &&
+                         theirs.max().y >= mine.max().y - kSlack;
+    if (covered) UseMesh(*filter, kOpenFrontFloorMesh);
 }
 
 void BlockBottomInfo::PutOnBlockBottomLayer() {

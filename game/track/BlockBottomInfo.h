@@ -65,6 +65,22 @@ public:
     // the two numbers stored.
     void RuntimeInitializeBlockInfo(BlockBottomInfo* previousBlock, int blockIndex, int blockTotalCount);
     void RuntimeAttachWithPreviousBlock(BlockBottomInfo* previousBlock);
+    // The track's blocks join end to end at one height, so a floor's front face is pressed
+    // against the back of the floor before it: as wide as the track, facing the camera and never
+    // seen. A built-in cube floor whose front `previous`'s floor covers wholly takes the cube
+    // without that face (kOpenFrontFloorMesh, the same bounds); any other floor is left alone.
+    void OpenFrontBehind(const BlockBottomInfo& previous);
+    static constexpr const char* kOpenFrontFloorMesh = "Models/Track/Floor#OpenFront";
+    // For each side wall wholly beside the floor: one whose shadow the scene's sun throws away
+    // from the floor casts none (it would fall into the sky and only widen the part of the floor
+    // that looks the shadow map up). A built-in cube wall at most kWallGap off the floor's edge,
+    // whose lowest third lies wholly beside the floor and kHiddenDepth or more below its top,
+    // takes kSideWallMesh, whose sides leave that third out: it faces the floor's edge, hidden
+    // from every camera above the track.
+    void TrimSideWalls();
+    static constexpr float kWallGap = 0.15f;
+    static constexpr float kHiddenDepth = 0.5f;
+    static constexpr const char* kSideWallMesh = "Models/Track/Floor#SideWall";
 
     // ---- designer commands ----
     // False, with the reason in `error`, when the game scene's StageManager (or, for a custom

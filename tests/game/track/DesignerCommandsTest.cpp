@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/graphics/Light.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -131,6 +132,77 @@ TEST_F(TrackCommandsTest, BakeBottomBuildsTheFloorAndItsWallsAndReplacesAnOldOne
     // shadows fall on the floor.
     EXPECT_FALSE(block->bottom->castShadows);
     EXPECT_TRUE(walls->children()[0]->gameObject()->GetComponentInChildren<engine::MeshRenderer>(true)->castShadows);
+}
+
+// Blocks join end to end at one height: a floor's front is pressed against the floor before it
+// and the lower part of a wall's sides faces the floor's edge. Those faces are left out of the
+// meshes only where something covers them, and the shapes (so every measure of the block) stay.
+TEST_F(TrackCommandsTest, ATrackLeavesOutTheFacesItsBlocksHide) {
+    // As the game's side wall: a third of it above the floor.
+    stage->sideWallPrefab = gametest::MakeTemplate("SideWall", [](GameObject& r) {
+        GameObject* wall = r.scene().CreateGameObject("Wall", &r);
+        wall->transform()->SetLocalPosition({0.f, 0.25f, 0.5f});
+        wall->transform()->SetLocalScale({0.15f, 1.5f, 1.f});
+        wall->AddComponent<engine::MeshFilter>()->mesh = engine::AssetRef<engine::Mesh>("Builtin/Cube");
+        wall->AddComponent<engine::MeshRenderer>();
+    });
+    // The sun shines down, forward and to the left (-x), as in the game scene.
+    GameObject* sun = world.scene().CreateGameObject("Sun");
+    sun->transform()->SetEulerAngles({50.f, -35.f, 0.f});
+    sun->AddComponent<engine::Light>();
+    auto block = [&](int width, int depth) {
+        auto* b = world.scene().CreateGameObject("Block")->AddComponent<BlockBottomInfo>();
+        b->blockScaleX = width;
+        b->blockScaleY = depth;
+        EXPECT_TRUE(b->BakeBottom());
+        return b;
+    };
+    auto meshOf = [](engine::MeshRenderer* r) { return r->GetComponent<engine::MeshFilter>()->mesh.path(); };
+    const std::string cube = "Builtin/Cube";
+
+    struct Case {
+        const char* what;
+        int width, depth;  // of the second block; the first is 6 by 2
+        bool frontHidden;
+    };
+    for (const Case& c : {Case{"the same floor again", 6, 2, true}, Case{"a narrower floor", 4, 2, true},
+                          Case{"a wider floor", 8, 2, false}, Case{"a deeper floor", 6, 3, false}}) {
+        SCOPED_TRACE(c.what);
+        BlockBottomInfo* first = block(6, 2);
+        BlockBottomInfo* second = block(c.width, c.depth);
+        first->RuntimeInitializeBlockInfo(nullptr, 0, 2);
+        second->RuntimeAttachWithPreviousBlock(first);
+        const engine::Bounds before = second->MeshBounds();
+        second->RuntimeInitializeBlockInfo(first, 1, 2);
+        EXPECT_EQ(meshOf(first->bottom.Get()), cube) << "the first floor's front is seen";
+        EXPECT_EQ(meshOf(second->bottom.Get()), c.frontHidden ? BlockBottomInfo::kOpenFrontFloorMesh : cube);
+        EXPECT_EQ(second->MeshBounds().center, before.center);
+        EXPECT_EQ(second->MeshBounds().size(), before.size());
+        world.scene().DestroyImmediate(first->gameObject());
+        world.scene().DestroyImmediate(second->gameObject());
+    }
+
+    BlockBottomInfo* only = block(6, 2);
+    only->RuntimeInitializeBlockInfo(nullptr, 0, 1);
+    std::vector<engine::MeshRenderer*> walls;
+    only->sideWallsParent->gameObject()->GetComponentsInChildren<engine::MeshRenderer>(walls, true);
+    ASSERT_EQ(walls.size(), 2u);
+    for (engine::MeshRenderer* wall : walls) {
+        const bool left = wall->bounds().center.x < 0.f;
+        SCOPED_TRACE(left ? "left wall" : "right wall");
+        EXPECT_EQ(meshOf(wall), BlockBottomInfo::kSideWallMesh);
+        EXPECT_EQ(wall->castShadows, !left) << "the left wall's shadow falls off the track";
+        EXPECT_NEAR(wall->bounds().size().y, 3.f, 1e-4f) << "the wall keeps its shape";
+    }
+
+    // Without a sun nothing tells which shadow falls where: both walls keep theirs.
+    world.scene().DestroyImmediate(sun);
+    BlockBottomInfo* unlit = block(6, 2);
+    unlit->RuntimeInitializeBlockInfo(nullptr, 0, 1);
+    walls.clear();
+    unlit->sideWallsParent->gameObject()->GetComponentsInChildren<engine::MeshRenderer>(walls, true);
+    ASSERT_EQ(walls.size(), 2u);
+    for (engine::MeshRenderer* wall : walls) EXPECT_TRUE(wall->castShadows);
 }
 
 TEST_F(TrackCommandsTest, BakeBottomWithoutAStageManagerLeavesTheBlockAsItWas) {
