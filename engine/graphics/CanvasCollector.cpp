@@ -2,12 +2,16 @@
 // (canvases by sortingOrder, each in hierarchy order, later siblings on top), as overlay
 // triangles in screen pixels. Consecutive graphics with the same texture share a draw; texts
 // take their glyphs from the shared GlyphAtlas, and untextured graphics (panels, bars, fills)
-// its white corner, so a run of panels and texts is one draw.
+// its white corner, so a run of panels and texts is one draw. Graphics that show nothing are
+// left out: fully transparent ones, and those under an opaque panel covering the whole screen.
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
 #include "engine/graphics/AssetViews.h"
 #include "engine/graphics/GlyphAtlas.h"
@@ -37,13 +41,52 @@ public:
         // pointer hits are tried in, reversed: what is drawn on top takes the press.
         graphics_.clear();
         UISystem::Current().CollectGraphics(graphics_);
+        // What an opaque panel over the whole screen covers (the UI under a black fade that is
+        // all the way in) shows nothing, so drawing starts at the last such panel.
+        size_t first = 0;
+        for (size_t i = graphics_.size(); i-- > 0;)
+            if (CoversScreen(*graphics_[i])) {
+                first = i;
+                break;
+            }
         // A fully transparent graphic (a faded-out panel, an invisible press target) still takes
         // pointer presses but shows nothing: drawing it would only cost a screen of fragments.
-        for (Graphic* graphic : graphics_)
+        for (size_t i = first; i < graphics_.size(); ++i) {
+            Graphic* graphic = graphics_[i];
             if (graphic->isActiveAndEnabled() && graphic->drawColor().a > 0.f) Draw(*graphic, gather);
+        }
     }
 
 private:
+    // Whether the graphic paints every pixel of the screen in an opaque colour: an untextured
+    // image (its pixels are its vertex colours) whose two triangles fill a rectangle holding the
+    // screen, every vertex opaque.
+    bool CoversScreen(Graphic& graphic) {
+        if (!graphic.isActiveAndEnabled() || graphic.drawColor().a < 1.f || graphic.As<Text>()) return false;
+        auto* image = graphic.As<Image>();
+        auto* raw = graphic.As<RawImage>();
+        if ((!image && !raw) || (image && image->sprite.Get()) || (raw && raw->texture.Get())) return false;
+        mesh_.clear();
+        graphic.BuildScreenMesh(mesh_);
+        if (mesh_.size() != 6) return false;
+        glm::vec2 lo = mesh_[0].position, hi = lo;
+        float area = 0.f;
+        for (size_t t = 0; t < 6; t += 3) {
+            const glm::vec2 a = mesh_[t].position, b = mesh_[t + 1].position, c = mesh_[t + 2].position;
+            area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
+        }
+        for (const UIVertex& v : mesh_) {
+            if (v.color.vec4().a < 1.f) return false;
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
+        }
+        const glm::vec2 screen(graphic.scene().engine().screenSize());
+        const float box = (hi.x - lo.x) * (hi.y - lo.y);
+        // The two triangles fill their box (no gap between them), and the box holds the screen.
+        return box > 0.f && std::abs(area - box) <= 1e-3f * box && lo.x <= 0.f && lo.y <= 0.f && hi.x >= screen.x &&
+               hi.y >= screen.y;
+    }
+
     void Draw(Graphic& graphic, DrawGather& gather) {
         mesh_.clear();
         graphic.BuildScreenMesh(mesh_);

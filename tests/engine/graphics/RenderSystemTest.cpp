@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "engine/content/Resources.h"
+#include "engine/content/Sprite.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/Light.h"
 #include "engine/graphics/RecordingBackend.h"
@@ -361,6 +364,52 @@ TEST_F(RenderSystemTest, FullyTransparentGraphicsAreNotDrawn) {
     faded->SetColor({0, 0, 0, 0.01f});
     world.Step();
     EXPECT_EQ(renderer->stats().uiElements, 2u);
+}
+
+// What an opaque panel over the whole screen hides (the UI under a black fade that is all the
+// way in) is not drawn; anything that lets the UI under it show keeps it drawn.
+TEST_F(RenderSystemTest, WhatAnOpaquePanelOverTheWholeScreenCoversIsNotDrawn) {
+    GameObject* root = world.scene().CreateGameObject("Canvas");
+    root->AddComponent<RectTransform>();
+    root->AddComponent<Canvas>();
+    auto image = [&](const char* name) {
+        GameObject* o = world.scene().CreateGameObject(name, root);
+        o->AddComponent<RectTransform>()->SetSizeDelta({100, 100});
+        return o->AddComponent<Image>();
+    };
+    image("Under");
+    image("AlsoUnder");
+    Image* panel = image("Panel");
+    panel->rectTransform()->SetAnchors({0, 0}, {1, 1});
+    panel->rectTransform()->SetSizeDelta({0, 0});
+    panel->SetColor({0, 0, 0, 1});
+    image("OnTop");
+    AssetRef<Sprite> picture = AssetRef<Sprite>::Adopt(Sprite::Create(2, 2, std::vector<uint8_t>(16, 255)));
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        uint32_t drawn;
+    };
+    const std::vector<Case> cases = {
+        {"opaque over the whole screen: the panel and what is on it", [] {}, 2},
+        {"see-through a little", [&] { panel->SetColor({0, 0, 0, 0.99f}); }, 4},
+        {"faded by its tint", [&] { panel->SetTint({1, 1, 1, 0.5f}); }, 4},
+        {"short of the top edge", [&] { panel->rectTransform()->SetSizeDelta({0, -2}); }, 4},
+        {"a picture, which may have holes", [&] { panel->sprite = picture; }, 4},
+        {"switched off", [&] { panel->SetEnabled(false); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        panel->SetColor({0, 0, 0, 1});
+        panel->SetTint({1, 1, 1, 1});
+        panel->rectTransform()->SetSizeDelta({0, 0});
+        panel->sprite = AssetRef<Sprite>();
+        panel->SetEnabled(true);
+        c.change();
+        world.Step();
+        EXPECT_EQ(renderer->stats().uiElements, c.drawn);
+    }
 }
 
 }  // namespace
