@@ -48,8 +48,7 @@ def door(fb, x, z, w=0.42, h=0.78, color=DOOR):
 def house_a():
     fb = FlatBuilder()
     wall = (1.0, 0.93, 0.76, 1.0)
-    # Each house's walls are open at the top, which its roof covers.
-    fb.box((-1.0, 0.0, -0.8), (1.0, 1.3, 0.8), wall, bevel=0.03, open=("+y",))
+    fb.box((-1.0, 0.0, -0.8), (1.0, 1.3, 0.8), wall, bevel=0.03)
     fb.wall_gables(fb.gable((-1.0, -0.8), (1.0, 0.8), 1.3, 2.2, RED_ROOF, ridge="x", overhang=0.15), wall)
     fb.box((0.45, 1.5, 0.05), (0.75, 2.45, 0.35), (0.78, 0.4, 0.32, 1.0), bevel=0.02)
     door(fb, -0.15, -0.8)
@@ -61,7 +60,7 @@ def house_a():
 def house_b():
     fb = FlatBuilder()
     wall = (0.62, 0.8, 0.98, 1.0)
-    fb.box((-0.75, 0.0, -0.75), (0.75, 2.2, 0.75), wall, bevel=0.03, open=("+y",))
+    fb.box((-0.75, 0.0, -0.75), (0.75, 2.2, 0.75), wall, bevel=0.03)
     fb.box((-0.8, 1.08, -0.8), (0.8, 1.16, 0.8), WHITE)
     fb.wall_gables(fb.gable((-0.75, -0.75), (0.75, 0.75), 2.2, 3.2, BLUE_ROOF, ridge="z", overhang=0.12), wall)
     door(fb, 0.0, -0.75)
@@ -76,6 +75,7 @@ def house_b():
 def house_c():
     fb = FlatBuilder()
     wall = (1.0, 0.86, 0.36, 1.0)
+    # The cone encloses the top of the walls.
     fb.cylinder((0, 0, 0), 0.72, 0.0, 2.0, wall, sides=18, top=False)
     fb.cone((0, 0, 0), 0.92, 1.95, 3.3, (0.97, 0.52, 0.16, 1.0), sides=18, hole=0.72)
     door(fb, 0.0, -0.7, w=0.38, h=0.74)
@@ -87,7 +87,7 @@ def house_c():
 def house_d():
     fb = FlatBuilder()
     wall = (0.88, 0.26, 0.22, 1.0)
-    fb.box((-1.1, 0.0, -0.9), (1.1, 1.4, 0.9), wall, bevel=0.03, open=("+y",))
+    fb.box((-1.1, 0.0, -0.9), (1.1, 1.4, 0.9), wall, bevel=0.03)
     for x in (-1.1, 1.1):
         for z in (-0.9, 0.9):
             fb.box((x - 0.07, 0.0, z - 0.07), (x + 0.07, 1.42, z + 0.07), WHITE)
@@ -181,7 +181,7 @@ def castle_walls():
              (6.8, 3.5, (0.42, 0.68, 0.42, 1.0)), (9.8, 2.5, RED_ROOF), (12.2, 4.5, BLUE_ROOF)]
     for x, z, roof in roofs:
         house = (1.0, 0.95, 0.85, 1.0)
-        wall.box((x - 1.1, 4.5, z - 1.0), (x + 1.1, 5.8, z + 1.0), house, open=("+y",))
+        wall.box((x - 1.1, 4.5, z - 1.0), (x + 1.1, 5.8, z + 1.0), house)
         wall.wall_gables(wall.gable((x - 1.1, z - 1.0), (x + 1.1, z + 1.0), 5.8, 7.6, roof, ridge="x"), house)
     return towers, wall
 
