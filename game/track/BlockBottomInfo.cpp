@@ -122,7 +122,7 @@ void BlockBottomInfo::TrimSideWalls() {
         const bool right = w.min().x >= f.max().x - kSlack;
         if (!left && !right) continue;
         // The sun throws a wall's shadow to one side: off the floor's edge it falls into the sky.
-        if ((left && sunX < 0.f) || (right && sunX > 0.f)) wall->castShadows = false;
+        if (nothingBeside && ((left && sunX < 0.f) || (right && sunX > 0.f))) wall->castShadows = false;
         engine::MeshFilter* filter = nullptr;
         const float gap = left ? f.min().x - w.max().x : w.min().x - f.max().x;
         if (gap > kWallGap || !IsUnturnedCube(*wall, filter)) continue;
@@ -170,6 +170,7 @@ void BlockBottomInfo::Visit(engine::Archive& a) {
     a.Field("sideWallsParent", sideWallsParent);
     a.Field("blockIndex", blockIndex);
     a.Field("blockTotalCount", blockTotalCount);
+    a.Field("nothingBeside", nothingBeside);
 }
 
 // ---- designer commands (stampede-tool, inspector) ----------------------------------------------

@@ -44,6 +44,10 @@ public:
     engine::Ref<engine::Transform> sideWallsParent;
     int blockIndex = 0;
     int blockTotalCount = 0;
+    // Nothing stands beside the floor (the track hangs in the sky), so a side wall's shadow
+    // thrown away from the floor falls on nothing; false where something does (the end block,
+    // beside which the castle's towers stand).
+    bool nothingBeside = true;
 
     // World bounds of `bottom` (a zero box at the block when it has none: a content error,
     // logged once per block).
@@ -71,9 +75,9 @@ public:
     // without that face (kOpenFrontFloorMesh, the same bounds); any other floor is left alone.
     void OpenFrontBehind(const BlockBottomInfo& previous);
     static constexpr const char* kOpenFrontFloorMesh = "Models/Track/Floor#OpenFront";
-    // For each side wall wholly beside the floor: one whose shadow the scene's sun throws away
-    // from the floor casts none (it would fall into the sky and only widen the part of the floor
-    // that looks the shadow map up). A built-in cube wall at most kWallGap off the floor's edge,
+    // For each side wall wholly beside the floor: with nothingBeside, one whose shadow the
+    // scene's sun throws away from the floor casts none (it would fall into the sky and only
+    // widen the part of the floor that looks the shadow map up). A built-in cube wall at most kWallGap off the floor's edge,
     // whose lowest third lies wholly beside the floor and kHiddenDepth or more below its top,
     // takes kSideWallMesh, whose sides leave that third out: it faces the floor's edge, hidden
     // from every camera above the track.

@@ -195,14 +195,20 @@ TEST_F(TrackCommandsTest, ATrackLeavesOutTheFacesItsBlocksHide) {
         EXPECT_NEAR(wall->bounds().size().y, 3.f, 1e-4f) << "the wall keeps its shape";
     }
 
-    // Without a sun nothing tells which shadow falls where: both walls keep theirs.
+    // Where something stands beside the floor (the castle by the end block), or without a sun
+    // to tell which shadow falls where, both walls keep theirs.
+    BlockBottomInfo* besideTheCastle = block(6, 2);
+    besideTheCastle->nothingBeside = false;
+    besideTheCastle->RuntimeInitializeBlockInfo(nullptr, 0, 1);
     world.scene().DestroyImmediate(sun);
     BlockBottomInfo* unlit = block(6, 2);
     unlit->RuntimeInitializeBlockInfo(nullptr, 0, 1);
-    walls.clear();
-    unlit->sideWallsParent->gameObject()->GetComponentsInChildren<engine::MeshRenderer>(walls, true);
-    ASSERT_EQ(walls.size(), 2u);
-    for (engine::MeshRenderer* wall : walls) EXPECT_TRUE(wall->castShadows);
+    for (BlockBottomInfo* b : {besideTheCastle, unlit}) {
+        walls.clear();
+        b->sideWallsParent->gameObject()->GetComponentsInChildren<engine::MeshRenderer>(walls, true);
+        ASSERT_EQ(walls.size(), 2u);
+        for (engine::MeshRenderer* wall : walls) EXPECT_TRUE(wall->castShadows);
+    }
 }
 
 TEST_F(TrackCommandsTest, BakeBottomWithoutAStageManagerLeavesTheBlockAsItWas) {
