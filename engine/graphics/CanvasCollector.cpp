@@ -1,14 +1,17 @@
 // Draws the screen-space UI: the graphics of every root Canvas in the UI system's order
 // (canvases by sortingOrder, each in hierarchy order, later siblings on top), as overlay
 // triangles in screen pixels. Consecutive graphics with the same texture share a draw; texts
-// take their glyphs from the shared GlyphAtlas, and untextured graphics (panels, bars, fills)
-// its white corner, so a run of panels and texts is one draw. Graphics that show nothing are
+// take their glyphs from the shared GlyphAtlas; pictures are packed into the collector's
+// SpriteAtlas at their first use, so a run of pictures is one draw; untextured graphics (panels,
+// bars, fills) take the white corner of the atlas the graphic before them drew from (the glyph
+// atlas's first), so a run of panels and texts, or of panels and pictures, is one draw. Graphics that show nothing are
 // left out: fully transparent ones, and those under an opaque panel covering the whole screen.
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "engine/content/Sprite.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -16,6 +19,7 @@
 #include "engine/graphics/AssetViews.h"
 #include "engine/graphics/GlyphAtlas.h"
 #include "engine/graphics/RenderSystem.h"
+#include "engine/graphics/SpriteAtlas.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
@@ -41,6 +45,7 @@ public:
         // pointer hits are tried in, reversed: what is drawn on top takes the press.
         graphics_.clear();
         UISystem::Current().CollectGraphics(graphics_);
+        afterPicture_ = false;
         // What an opaque panel over the whole screen covers (the UI under a black fade that is
         // all the way in) shows nothing, so drawing starts at the last such panel.
         size_t first = 0;
@@ -95,6 +100,7 @@ private:
         if (auto* text = graphic.As<Text>()) {
             material = PlaceGlyphs(*text, gather);
             if (material < 0) return;
+            afterPicture_ = false;
         } else {
             material = MaterialFor(graphic, gather);
         }
@@ -156,12 +162,27 @@ private:
         if (auto* image = graphic.As<Image>()) sprite = image->sprite.Get();
         if (auto* raw = graphic.As<RawImage>()) sprite = raw->texture.Get();
         if (sprite) {
+            // A tiled image repeats its picture (uvs past 1), which only its own texture can.
+            const bool withinPicture = std::all_of(mesh_.begin(), mesh_.end(), [](const UIVertex& v) {
+                return v.uv.x >= 0.f && v.uv.x <= 1.f && v.uv.y >= 0.f && v.uv.y <= 1.f;
+            });
+            if (const SpriteAtlas::Entry* e = withinPicture ? pictures_.Place(*sprite) : nullptr) {
+                for (UIVertex& v : mesh_) v.uv = e->uvMin + v.uv * (e->uvMax - e->uvMin);
+                afterPicture_ = true;
+                return PictureMaterial(gather);
+            }
+            afterPicture_ = false;
             int texture = AddSpriteTexture(gather, sprite);
             if (texture >= 0) {
                 m.texture = texture;
                 m.key = kUiMaterialKey ^ (gather.list().textures[size_t(texture)].key << 4);
                 return gather.AddMaterial(m);
             }
+        }
+        if (afterPicture_) {
+            const glm::vec2 white = pictures_.whiteUv();
+            for (UIVertex& v : mesh_) v.uv = white;
+            return PictureMaterial(gather);
         }
         if (gather.glyphs) {
             const glm::vec2 white = gather.glyphs->whiteUv();
@@ -171,8 +192,21 @@ private:
         return gather.AddMaterial(m);
     }
 
+    int PictureMaterial(DrawGather& gather) {
+        MaterialView m;
+        m.key = kPictureMaterialKey;
+        m.lit = false;
+        m.castsShadow = false;
+        m.blend = BlendMode::Alpha;
+        m.texture = gather.AddTexture(pictures_.view());
+        return gather.AddMaterial(m);
+    }
+
     static constexpr uint64_t kUiMaterialKey = 0x5549000000000003ull;
     static constexpr uint64_t kTextMaterialKey = 0x5549000000000005ull;
+    static constexpr uint64_t kPictureMaterialKey = 0x5549000000000007ull;
+    SpriteAtlas pictures_;
+    bool afterPicture_ = false;  // the graphic drawn last took its texture from pictures_
     bool seenCanvas_ = false;
     std::vector<Graphic*> graphics_;
     UIMesh mesh_;

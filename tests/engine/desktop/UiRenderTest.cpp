@@ -3,6 +3,7 @@
 
 #include "tests/support/engine/VirtualDisplay.h"
 #include "engine/content/Resources.h"
+#include "engine/content/Sprite.h"
 #include "engine/desktop/PngFile.h"
 #include "engine/graphics/Camera.h"
 #include "engine/graphics/GlBackend.h"
@@ -159,6 +160,32 @@ TEST_F(UiRenderTest, PanelsAndTextsShareADrawAndPanelsKeepTheirColours) {
     uint32_t uiDraws = 0;
     const DrawList& list = renderer->drawList();
     for (const DrawPass& pass : list.passes)
+        if (pass.overlay) uiDraws += pass.batchCount;
+    EXPECT_EQ(uiDraws, 1u);
+}
+
+// Pictures share one packed texture; each still shows its own pixels the right way up and
+// reaches its rectangle's edges with its own edge colours.
+TEST_F(UiRenderTest, PicturesFromThePackedTextureShowTheirOwnPixels) {
+    // Four colours, top row first: red, green / blue, white.
+    auto quadrants = AssetRef<Sprite>::Adopt(Sprite::Create(
+        2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}));
+    auto plain = AssetRef<Sprite>::Adopt(Sprite::Create(1, 1, {255, 200, 0, 255}));
+    Element<Image>("Quadrants", {0, 0}, {80, 80})->sprite = quadrants;
+    Element<Image>("Plain", {100, 0}, {80, 80})->sprite = plain;
+    RgbaImage image = Draw();
+    auto near = [&](int x, int yFromTop, int r, int g, int b) {
+        const uint8_t* p = image.At(x, yFromTop);
+        return std::abs(p[0] - r) <= 3 && std::abs(p[1] - g) <= 3 && std::abs(p[2] - b) <= 3;
+    };
+    EXPECT_TRUE(near(1, 1, 255, 0, 0)) << "top left";
+    EXPECT_TRUE(near(78, 1, 0, 255, 0)) << "top right";
+    EXPECT_TRUE(near(1, 78, 0, 0, 255)) << "bottom left";
+    EXPECT_TRUE(near(78, 78, 255, 255, 255)) << "bottom right";
+    EXPECT_TRUE(near(101, 40, 255, 200, 0));
+    EXPECT_TRUE(near(178, 40, 255, 200, 0)) << "no neighbour's pixels at the edge";
+    uint32_t uiDraws = 0;
+    for (const DrawPass& pass : renderer->drawList().passes)
         if (pass.overlay) uiDraws += pass.batchCount;
     EXPECT_EQ(uiDraws, 1u);
 }
