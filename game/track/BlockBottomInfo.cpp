@@ -138,8 +138,12 @@ void BlockBottomInfo::OpenFrontBehind(const BlockBottomInfo& previous) {
     engine::MeshRenderer* floor = bottom.Get();
     engine::MeshRenderer* before = previous.bottom.Get();
     engine::MeshFilter* filter = nullptr;
-    // Only an unturned floor has its front face at its smallest z.
-    if (isCustomBlock || !floor || !before || !IsUnturnedCube(*floor, filter)) return;
+    // Only an unturned floor has its front face at its smallest z, and only a box (not a
+    // designer's model, which may be a ramp) fills its bounds to cover it.
+    if (isCustomBlock || previous.isCustomBlock || !floor || !before || !IsUnturnedCube(*floor, filter)) return;
+    const auto* beforeFilter = before->GetComponent<engine::MeshFilter>();
+    const std::string& beforeMesh = beforeFilter ? beforeFilter->mesh.path() : std::string();
+    if (beforeMesh != engine::PrimitivePath(engine::PrimitiveType::Cube) && beforeMesh != kOpenFrontFloorMesh) return;
     const engine::Bounds mine = floor->bounds(), theirs = before->bounds();
     constexpr float kSlack = 1e-3f;
     const bool covered = std::abs(theirs.max().z - mine.min().z) <= kSlack && theirs.min().x <= mine.min().x + kSlack &&

@@ -71,7 +71,7 @@ public:
     void RuntimeAttachWithPreviousBlock(BlockBottomInfo* previousBlock);
     // The track's blocks join end to end at one height, so a floor's front face is pressed
     // against the back of the floor before it: as wide as the track, facing the camera and never
-    // seen. A built-in cube floor whose front `previous`'s floor covers wholly takes the cube
+    // seen. A built-in cube floor whose front `previous`'s box floor covers wholly takes the cube
     // without that face (kOpenFrontFloorMesh, the same bounds); any other floor is left alone.
     void OpenFrontBehind(const BlockBottomInfo& previous);
     static constexpr const char* kOpenFrontFloorMesh = "Models/Track/Floor#OpenFront";

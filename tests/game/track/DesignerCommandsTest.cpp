@@ -164,17 +164,26 @@ TEST_F(TrackCommandsTest, ATrackLeavesOutTheFacesItsBlocksHide) {
         const char* what;
         int width, depth;  // of the second block; the first is 6 by 2
         bool frontHidden;
+        bool afterAModel = false;  // the first block is a designer's model, whatever its bounds
     };
     for (const Case& c : {Case{"the same floor again", 6, 2, true}, Case{"a narrower floor", 4, 2, true},
-                          Case{"a wider floor", 8, 2, false}, Case{"a deeper floor", 6, 3, false}}) {
+                          Case{"a wider floor", 8, 2, false}, Case{"a deeper floor", 6, 3, false},
+                          Case{"behind a model", 4, 2, false, true}}) {
         SCOPED_TRACE(c.what);
         BlockBottomInfo* first = block(6, 2);
+        if (c.afterAModel) {
+            first->isCustomBlock = true;
+            first->customBlockFBX = engine::PrefabRef<>("Models/Track/Floor");
+            ASSERT_TRUE(first->BakeBottom());
+            // Big enough that its bounds hold the next floor's front.
+            first->bottom->transform()->SetLocalScale({10.f, 10.f, 4.f});
+        }
         BlockBottomInfo* second = block(c.width, c.depth);
         first->RuntimeInitializeBlockInfo(nullptr, 0, 2);
         second->RuntimeAttachWithPreviousBlock(first);
         const engine::Bounds before = second->MeshBounds();
         second->RuntimeInitializeBlockInfo(first, 1, 2);
-        EXPECT_EQ(meshOf(first->bottom.Get()), cube) << "the first floor's front is seen";
+        if (!c.afterAModel) EXPECT_EQ(meshOf(first->bottom.Get()), cube) << "the first floor's front is seen";
         EXPECT_EQ(meshOf(second->bottom.Get()), c.frontHidden ? BlockBottomInfo::kOpenFrontFloorMesh : cube);
         EXPECT_EQ(second->MeshBounds().center, before.center);
         EXPECT_EQ(second->MeshBounds().size(), before.size());
