@@ -52,13 +52,14 @@ public:
     template <class Fn>
     void Query(const Aabb& query, Fn&& fn) const;
 
-private:
     enum class Side : uint8_t { Unset, Static, Moving };
     struct Item {
         Aabb box;
         Side side = Side::Unset;
         bool moving() const { return side == Side::Moving; }
     };
+
+private:
     // A box copied into a sorted list, so the inner loops do not chase indices.
     struct Entry {
         Aabb box;
@@ -82,9 +83,11 @@ private:
     std::vector<int> staticOrder_, movingOrder_;  // item indices by box.min.z
     SortedList static_, moving_;
     bool staticDirty_ = true;  // a static box changed, or an item changed sides
+    bool staticMembersChanged_ = true;  // an item joined or left the static list
     bool movingDirty_ = true;
     Aabb bounds_;
-    std::vector<Entry> active_;
+    std::vector<float> activeMaxZ_;  // the sweep's active boxes: where they end along z
+    std::vector<uint32_t> activeAt_;  // and their places in moving_.entries
 };
 
 template <class Fn>
@@ -100,20 +103,27 @@ void BroadPhase::SortedList::Query(const Aabb& query, Fn&& fn) const {
 template <class Fn>
 void BroadPhase::FindPairs(Fn&& fn) {
     // Moving against moving: a sweep that drops boxes ending before the next one starts. A
-    // cluster of thrown spheres keeps many boxes active at once.
-    active_.clear();
-    for (const Entry& e : moving_.entries) {
-        for (size_t k = 0; k < active_.size();) {
-            const Entry& o = active_[k];
-            if (o.box.max.z < e.box.min.z) {
-                active_[k] = active_.back();
-                active_.pop_back();
+    // cluster of thrown spheres keeps many boxes active at once, so the active ones are kept as
+    // their ends along z beside their places in the list: dropping one moves two numbers.
+    activeMaxZ_.clear();
+    activeAt_.clear();
+    const std::vector<Entry>& entries = moving_.entries;
+    for (size_t at = 0; at < entries.size(); ++at) {
+        const Entry& e = entries[at];
+        for (size_t k = 0; k < activeAt_.size();) {
+            if (activeMaxZ_[k] < e.box.min.z) {
+                activeMaxZ_[k] = activeMaxZ_.back();
+                activeAt_[k] = activeAt_.back();
+                activeMaxZ_.pop_back();
+                activeAt_.pop_back();
                 continue;
             }
+            const Entry& o = entries[activeAt_[k]];
             if (o.box.Overlaps(e.box)) fn(o.index, e.index);
             ++k;
         }
-        active_.push_back(e);
+        activeMaxZ_.push_back(e.box.max.z);
+        activeAt_.push_back(static_cast<uint32_t>(at));
     }
     for (const Entry& l : moving_.longBoxes) {
         for (const Entry& e : moving_.entries)

@@ -180,3 +180,48 @@ TEST(BroadPhase, BoxesSetAgainBetweenStepsAreSeenWhicheverChanged) {
         }
     }
 }
+
+// Contacts are solved in the order the broad phase gives its pairs, so that order must follow
+// from the boxes alone: static boxes re-sorted after one of them moved come in the same order
+// as in a list built afresh, even where many start at the same z (floor blocks on a grid).
+TEST(BroadPhase, StaticOrderAfterAMoveIsThatOfAFreshBuild) {
+    Scene s;
+    RandomGenerator rng(3);
+    for (int i = 0; i < 120; ++i) {
+        const float z = static_cast<float>((i * 7) % 30) * 2.f;  // four boxes start at each z
+        const float x = static_cast<float>(i % 4) * 1.5f;
+        s.boxes.push_back({{x, 0, z}, {x + 2.f, 1, z + 2.5f}});
+        s.moving.push_back(false);
+    }
+    for (int i = 0; i < 30; ++i) {
+        vec3 c(rng.Range(0.f, 6.f), rng.Range(0.f, 1.f), rng.Range(0.f, 60.f));
+        s.boxes.push_back({c - vec3(0.3f), c + vec3(0.3f)});
+        s.moving.push_back(true);
+    }
+    auto sequence = [](BroadPhase& bp) {
+        std::vector<std::pair<int, int>> out;
+        bp.FindPairs([&](int a, int b) { out.emplace_back(a, b); });
+        return out;
+    };
+    auto queried = [](BroadPhase& bp, const Aabb& q) {
+        std::vector<int> out;
+        bp.Query(q, [&](int i) { out.push_back(i); });
+        return out;
+    };
+    BroadPhase kept;
+    Load(kept, s, true);
+    for (int round = 0; round < 40; ++round) {
+        // One static box jumps to a grid z of its own, ties included.
+        const size_t moved = static_cast<size_t>(rng.Range(0, 120));
+        const float z = static_cast<float>(rng.Range(0, 30)) * 2.f;
+        s.boxes[moved].max.z = z + (s.boxes[moved].max.z - s.boxes[moved].min.z);
+        s.boxes[moved].min.z = z;
+        kept.Set(static_cast<int>(moved), s.boxes[moved], false);
+        kept.Finish(false);
+        BroadPhase fresh;
+        Load(fresh, s, true);
+        ASSERT_EQ(sequence(kept), sequence(fresh)) << "round " << round;
+        const Aabb q{{0, 0, z - 3.f}, {6, 1, z + 3.f}};
+        ASSERT_EQ(queried(kept, q), queried(fresh, q)) << "round " << round;
+    }
+}
