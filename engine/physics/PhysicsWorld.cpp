@@ -52,18 +52,31 @@ struct PhysicsWorld::Contact {
     int a = -1, b = -1;  // solver bodies; b is -1 against a static collider
     vec3 normal{0.f};    // from b toward a
     vec3 rA{0.f}, rB{0.f};
-    vec3 t1{0.f}, t2{0.f};
     float separation = 0.f;
+    float friction = 0.f, restitution = 0.f;
+    bool skip = false;  // neither side moves
+};
+
+// A contact as the solver's iterations read it: everything in one place, the bodies' velocities
+// in their own compact array (BodyVelocity) instead of behind pointers.
+struct PhysicsWorld::SolverRow {
+    vec3 normal{0.f};
+    vec3 rA{0.f}, rB{0.f};
+    vec3 t1{0.f}, t2{0.f};
     float normalMass = 0.f, tangentMass1 = 0.f, tangentMass2 = 0.f;
     float friction = 0.f, restitution = 0.f;
-    float relativeVelocity = 0.f;
-    float normalImpulse = 0.f, tangentImpulse1 = 0.f, tangentImpulse2 = 0.f, maxNormalImpulse = 0.f;
-    bool skip = false;
-    // Filled by the solver once every wake-up of the step is known, for its iterations.
-    SolverBody* bodyA = nullptr;
-    SolverBody* bodyB = nullptr;
-    bool movesA = false, movesB = false;
     float bias = 0.f;  // the velocity the normal row aims at beyond zero approach
+    float normalImpulse = 0.f, tangentImpulse1 = 0.f, tangentImpulse2 = 0.f, maxNormalImpulse = 0.f;
+    float relativeVelocity = 0.f;  // along the normal before the iterations
+    float separation = 0.f;
+    int a = -1, b = -1;
+    bool movesA = false, movesB = false;
+    bool againstStatic = false;  // b is a static collider: no velocity on that side
+};
+
+struct PhysicsWorld::BodyVelocity {
+    vec3 v{0.f}, w{0.f};
+    float invMass = 0.f, invInertia = 0.f;
 };
 
 struct PhysicsWorld::Overlap {
@@ -193,10 +206,11 @@ void PhysicsWorld::RefreshProxy(Proxy& p) {
 
 bool PhysicsWorld::ProxyCurrent(Proxy& p) {
     const Collider& c = *p.collider;
-    const Transform* t = c.transform();
-    // The change count covers the chain of ancestors too: a new parent anywhere above is a
-    // change of this node.
-    if (!c.bodyValid_ || t != p.transform || t->changeCount() != p.transformChanges || c.ShapeFieldsChanged() ||
+    // An object keeps its transform for life, so the one the proxy was read from is the
+    // collider's. The change count covers the chain of ancestors too: a new parent anywhere
+    // above is a change of this node.
+    const Transform* t = p.transform;
+    if (!c.bodyValid_ || !t || t->changeCount() != p.transformChanges || c.ShapeFieldsChanged() ||
         c.isTrigger_ != p.trigger || c.gameObject()->layer() != p.layer)
         return false;
     if (p.rb) {
@@ -252,6 +266,16 @@ void PhysicsWorld::Step(float dt) {
     stats_.bodies = static_cast<int>(bodies_.size());
     stats_.contacts = static_cast<int>(contacts_.size());
     stats_.triggerOverlaps = static_cast<int>(previousOverlaps_.size());
+    stats_.triggerPairs = static_cast<int>(triggerPairs_.size());
+    stats_.awakeBodies = stats_.sleepingBodies = 0;
+    for (size_t i = 0; i < solver_.size(); ++i) {
+        if (!solver_[i].dynamic) continue;
+        if (bodies_[i]->sleeping_)
+            ++stats_.sleepingBodies;
+        else if (solver_[i].awake)
+            ++stats_.awakeBodies;
+    }
+    stats_.solvedContacts = static_cast<int>(rows_.size());
     DeliverTriggerEvents();
 }
 
@@ -292,6 +316,7 @@ void PhysicsWorld::SyncProxies(float dt) {
     // moving ones and the static ones that changed.
     const bool whole = structureChanged_ || queryDirty_ || broadPhase_.count() != static_cast<int>(proxies_.size());
     broadPhase_.Begin(static_cast<int>(proxies_.size()));
+    bodyProxies_.clear();
     for (size_t i = 0; i < proxies_.size(); ++i) {
         Proxy& p = proxies_[i];
         // Colliders that did not move or change keep their shape and bounds: most of a track.
@@ -307,6 +332,7 @@ void PhysicsWorld::SyncProxies(float dt) {
             }
             continue;
         }
+        bodyProxies_.push_back(static_cast<int>(i));
         SolverBody& sb = solver_[static_cast<size_t>(p.body)];
         if (p.shape.type == ShapeType::Sphere) sb.maxRadius = std::max(sb.maxRadius, p.shape.radius);
         if (sb.dynamic && sb.awake)
@@ -337,6 +363,7 @@ void PhysicsWorld::UpdateBroadPhase() {
 // ---- [Contacts] -----------------------------------------------------------------------------
 
 void PhysicsWorld::FindContactsAndTriggers(float dt) {
+    gravityLength_ = glm::length(settings.gravity);
     contacts_.clear();
     triggerPairs_.clear();
     int candidates = 0;
@@ -386,7 +413,7 @@ void PhysicsWorld::AddSphereContacts(int sphereIndex, int otherIndex, float dt) 
     SolverBody& A = solver_[static_cast<size_t>(s.body)];
     SolverBody* B = o.body >= 0 ? &solver_[static_cast<size_t>(o.body)] : nullptr;
     vec3 relative = A.v - (B ? B->v : vec3(0.f));
-    float margin = (glm::length(relative) + glm::length(settings.gravity) * dt) * dt + settings.contactOffset;
+    float margin = (glm::length(relative) + gravityLength_ * dt) * dt + settings.contactOffset;
 
     SphereContact found[4];
     int n = geometry::SphereContacts(s.shape.center, s.shape.radius, o.shape, margin, found, 4);
@@ -442,6 +469,9 @@ void PhysicsWorld::SolveContacts(float dt) {
     };
     auto moves = [](const SolverBody& b) { return b.dynamic && b.awake; };
 
+    // Masses are taken with the bodies that move at this contact's turn: a body woken by a
+    // later contact is light to the earlier ones' masses but pushed by them (below).
+    rows_.clear();
     for (Contact& c : contacts_) {
         SolverBody& A = bodyOf(c.a);
         SolverBody& B = bodyOf(c.b);
@@ -462,90 +492,121 @@ void PhysicsWorld::SolveContacts(float dt) {
             float k = imA + imB + iiA * glm::dot(ra, ra) + iiB * glm::dot(rb, rb);
             return k > 0.f ? 1.f / k : 0.f;
         };
+        SolverRow& r = rows_.emplace_back();
+        r.a = c.a;
+        r.b = c.b;
+        r.normal = c.normal;
+        r.rA = c.rA;
+        r.rB = c.rB;
         const vec3 n = c.normal;
-        c.t1 = std::fabs(n.x) < 0.57f ? glm::normalize(glm::cross(n, kRight)) : glm::normalize(glm::cross(n, kUp));
-        c.t2 = glm::cross(n, c.t1);
-        c.normalMass = effectiveMass(n);
-        c.tangentMass1 = effectiveMass(c.t1);
-        c.tangentMass2 = effectiveMass(c.t2);
+        r.t1 = std::fabs(n.x) < 0.57f ? glm::normalize(glm::cross(n, kRight)) : glm::normalize(glm::cross(n, kUp));
+        r.t2 = glm::cross(n, r.t1);
+        r.normalMass = effectiveMass(n);
+        r.tangentMass1 = effectiveMass(r.t1);
+        r.tangentMass2 = effectiveMass(r.t2);
         vec3 rel = PointVelocity(A.v, A.w, c.rA) - PointVelocity(B.v, B.w, c.rB);
-        c.relativeVelocity = glm::dot(rel, n);
+        r.relativeVelocity = glm::dot(rel, n);
+        r.friction = c.friction;
+        r.restitution = c.restitution;
+        r.separation = c.separation;
     }
+    if (rows_.empty()) return;
 
-    // Which side moves is settled now that every wake-up of this step happened (a body woken
-    // by a later contact is pushed by the earlier ones too), and so are the targets.
-    for (Contact& c : contacts_) {
-        c.bodyA = &bodyOf(c.a);
-        c.bodyB = &bodyOf(c.b);
-        c.movesA = moves(*c.bodyA);
-        c.movesB = moves(*c.bodyB);
+    // The iterations work on a copy of the velocities laid out for them; which side moves is
+    // settled now that every wake-up of this step happened, and so are the targets.
+    velocities_.resize(solver_.size());
+    for (size_t i = 0; i < solver_.size(); ++i) {
+        const SolverBody& sb = solver_[i];
+        velocities_[i] = {sb.v, sb.w, sb.invMass, sb.invInertia};
+    }
+    for (SolverRow& r : rows_) {
+        r.movesA = moves(bodyOf(r.a));
+        r.movesB = moves(bodyOf(r.b));
+        // A static side has no velocity: the row needs only its own body's. Every row has a
+        // side that moves, and a static one never does, so such a row always moves its body.
+        r.againstStatic = r.b < 0;
         // Normal: a gap may be closed within this step but not crossed; an overlap beyond the
         // slop is pushed out a share at a time.
-        c.bias = c.separation > 0.f ? c.separation * invDt
-                                    : std::max(settings.baumgarte * (c.separation + settings.penetrationSlop) * invDt,
+        r.bias = r.separation > 0.f ? r.separation * invDt
+                                    : std::max(settings.baumgarte * (r.separation + settings.penetrationSlop) * invDt,
                                                -settings.maxDepenetrationVelocity);
     }
 
-    auto apply = [](Contact& c, vec3 impulse) {
-        if (c.movesA) {
-            SolverBody& A = *c.bodyA;
-            A.v += impulse * A.invMass;
-            A.w += glm::cross(c.rA, impulse) * A.invInertia;
-        }
-        if (c.movesB) {
-            SolverBody& B = *c.bodyB;
-            B.v -= impulse * B.invMass;
-            B.w -= glm::cross(c.rB, impulse) * B.invInertia;
-        }
+    // Both paths do the same arithmetic in the same order; against a static collider the
+    // other side's terms are zeros and are left out (x - 0 and x + 0 are x).
+    auto relativeVelocity = [&](const SolverRow& r, const BodyVelocity& A) {
+        if (r.againstStatic) return PointVelocity(A.v, A.w, r.rA);
+        const BodyVelocity& B = velocities_[static_cast<size_t>(r.b)];
+        return PointVelocity(A.v, A.w, r.rA) - PointVelocity(B.v, B.w, r.rB);
     };
-    auto relativeVelocity = [](const Contact& c) {
-        const SolverBody& A = *c.bodyA;
-        const SolverBody& B = *c.bodyB;
-        return PointVelocity(A.v, A.w, c.rA) - PointVelocity(B.v, B.w, c.rB);
+    auto apply = [&](const SolverRow& r, BodyVelocity& A, vec3 impulse) {
+        if (r.movesA) {
+            A.v += impulse * A.invMass;
+            A.w += glm::cross(r.rA, impulse) * A.invInertia;
+        }
+        if (r.movesB) {
+            BodyVelocity& B = velocities_[static_cast<size_t>(r.b)];
+            B.v -= impulse * B.invMass;
+            B.w -= glm::cross(r.rB, impulse) * B.invInertia;
+        }
     };
 
     for (int iteration = 0; iteration < std::max(settings.solverIterations, 1); ++iteration) {
-        for (Contact& c : contacts_) {
-            if (c.skip) continue;
-            vec3 rel = relativeVelocity(c);
-            float vn = glm::dot(rel, c.normal);
-            float lambda = -c.normalMass * (vn + c.bias);
-            float total = std::max(c.normalImpulse + lambda, 0.f);
-            lambda = total - c.normalImpulse;
-            c.normalImpulse = total;
-            c.maxNormalImpulse = std::max(c.maxNormalImpulse, total);
-            apply(c, c.normal * lambda);
+        for (SolverRow& r : rows_) {
+            BodyVelocity& A = velocities_[static_cast<size_t>(r.a)];
+            vec3 rel = relativeVelocity(r, A);
+            float vn = glm::dot(rel, r.normal);
+            float lambda = -r.normalMass * (vn + r.bias);
+            float total = std::max(r.normalImpulse + lambda, 0.f);
+            lambda = total - r.normalImpulse;
+            r.normalImpulse = total;
+            r.maxNormalImpulse = std::max(r.maxNormalImpulse, total);
+            apply(r, A, r.normal * lambda);
 
             // Friction, bounded by the normal impulse (a disc in the tangent plane).
-            rel = relativeVelocity(c);
-            float l1 = -c.tangentMass1 * glm::dot(rel, c.t1);
-            float l2 = -c.tangentMass2 * glm::dot(rel, c.t2);
-            float n1 = c.tangentImpulse1 + l1, n2 = c.tangentImpulse2 + l2;
-            float limit = c.friction * c.normalImpulse;
-            float len = std::sqrt(n1 * n1 + n2 * n2);
-            if (len > limit && len > 0.f) {
-                n1 *= limit / len;
-                n2 *= limit / len;
+            rel = relativeVelocity(r, A);
+            float l1 = -r.tangentMass1 * glm::dot(rel, r.t1);
+            float l2 = -r.tangentMass2 * glm::dot(rel, r.t2);
+            float n1 = r.tangentImpulse1 + l1, n2 = r.tangentImpulse2 + l2;
+            float limit = r.friction * r.normalImpulse;
+            // Well inside the disc (by more than the square root's rounding) the impulse is
+            // kept without taking the root; at the rim the root decides as it always did.
+            float squared = n1 * n1 + n2 * n2;
+            if (!(limit >= 0.f && static_cast<double>(squared) <
+                  static_cast<double>(limit) * static_cast<double>(limit) * (1.0 - 1e-6))) {
+                float len = std::sqrt(squared);
+                if (len > limit && len > 0.f) {
+                    n1 *= limit / len;
+                    n2 *= limit / len;
+                }
             }
-            l1 = n1 - c.tangentImpulse1;
-            l2 = n2 - c.tangentImpulse2;
-            c.tangentImpulse1 = n1;
-            c.tangentImpulse2 = n2;
-            apply(c, c.t1 * l1 + c.t2 * l2);
+            l1 = n1 - r.tangentImpulse1;
+            l2 = n2 - r.tangentImpulse2;
+            r.tangentImpulse1 = n1;
+            r.tangentImpulse2 = n2;
+            apply(r, A, r.t1 * l1 + r.t2 * l2);
         }
     }
 
     // Restitution once the contacts hold: contacts that stopped a fast approach give back the
     // bounciness' share of the approach speed.
-    for (Contact& c : contacts_) {
-        if (c.skip || c.restitution <= 0.f || c.maxNormalImpulse <= 0.f) continue;
-        if (c.relativeVelocity > -settings.bounceThreshold) continue;
-        float vn = glm::dot(relativeVelocity(c), c.normal);
-        float lambda = -c.normalMass * (vn + c.restitution * c.relativeVelocity);
-        float total = std::max(c.normalImpulse + lambda, 0.f);
-        lambda = total - c.normalImpulse;
-        c.normalImpulse = total;
-        apply(c, c.normal * lambda);
+    for (SolverRow& r : rows_) {
+        if (r.restitution <= 0.f || r.maxNormalImpulse <= 0.f) continue;
+        if (r.relativeVelocity > -settings.bounceThreshold) continue;
+        BodyVelocity& A = velocities_[static_cast<size_t>(r.a)];
+        float vn = glm::dot(relativeVelocity(r, A), r.normal);
+        float lambda = -r.normalMass * (vn + r.restitution * r.relativeVelocity);
+        float total = std::max(r.normalImpulse + lambda, 0.f);
+        lambda = total - r.normalImpulse;
+        r.normalImpulse = total;
+        apply(r, A, r.normal * lambda);
+    }
+
+    for (size_t i = 0; i < solver_.size(); ++i) {
+        SolverBody& sb = solver_[i];
+        if (!moves(sb)) continue;
+        sb.v = velocities_[i].v;
+        sb.w = velocities_[i].w;
     }
 }
 
@@ -590,8 +651,8 @@ void PhysicsWorld::IntegratePositions(float dt) {
 
 void PhysicsWorld::UpdateTriggers() {
     // Bodies moved: their colliders' shapes are re-read for the overlap tests.
-    for (Proxy& p : proxies_) {
-        if (p.body < 0) continue;
+    for (int index : bodyProxies_) {
+        Proxy& p = proxies_[static_cast<size_t>(index)];
         const SolverBody& sb = solver_[static_cast<size_t>(p.body)];
         if (sb.dynamic && sb.awake) {
             p.shape = p.collider->ComputeWorldShape();

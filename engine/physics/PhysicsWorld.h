@@ -63,6 +63,10 @@ struct PhysicsStats {
     int contacts = 0;
     int triggerOverlaps = 0;
     int refreshedColliders = 0;  // whose shapes were re-read in the last step (moved or changed)
+    int awakeBodies = 0;         // dynamic bodies that moved in the last step
+    int sleepingBodies = 0;      // dynamic bodies asleep after the last step
+    int solvedContacts = 0;      // contacts the solver iterated (a side moves)
+    int triggerPairs = 0;        // trigger candidates tested for overlap
 };
 
 class PhysicsWorld final : public EngineSystem {
@@ -114,6 +118,8 @@ private:
     struct Proxy;
     struct SolverBody;
     struct Contact;
+    struct SolverRow;
+    struct BodyVelocity;
     struct Overlap;
     struct TriggerEvent;
 
@@ -163,8 +169,12 @@ private:
     // adding it, so queries re-read these before they look.
     std::vector<Ref<Collider>> fresh_;
 
+    std::vector<int> bodyProxies_;  // proxies of colliders on bodies, this step
+    float gravityLength_ = 0.f;
     std::vector<std::pair<int, int>> triggerPairs_;
     std::vector<Contact> contacts_;
+    std::vector<SolverRow> rows_;
+    std::vector<BodyVelocity> velocities_;
     std::vector<Overlap> overlaps_, previousOverlaps_;
     std::vector<TriggerEvent> events_;
     std::vector<Ref<Component>> receivers_;

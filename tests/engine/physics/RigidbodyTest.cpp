@@ -234,3 +234,118 @@ TEST_F(BodyFixture, StillFloorThatStartsMovingKeepsPushing) {
     ASSERT_TRUE(physics().Raycast({1.5f, 5, 1.5f}, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.point.y, 1.2f, 1e-4f);
 }
+
+// A sphere set skidding along the floor without spin: friction at the rim of its disc slows the
+// slide and spins it up until it rolls, at 5/7 of the speed for a solid sphere whatever the
+// friction; without friction it slides on unchanged and never turns.
+TEST_F(BodyFixture, SkiddingSphereEndsRollingAtFiveSeventhsOfItsSpeed) {
+    struct Case {
+        float friction;
+        float speed;  // along +z once it rolls (or slides)
+        bool spins;
+    };
+    const Case cases[] = {{0.6f, 5.f, true}, {0.2f, 5.f, true}, {0.f, 7.f, false}};
+    float x = 0.f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.friction);
+        GameObject* floor = FloorBox({x, -0.5f, 20}, {4, 1, 60});
+        floor->GetComponent<BoxCollider>()->material.dynamicFriction = c.friction;
+        Rigidbody* rb = Ball({x, 0.25f, 0}, 0.25f);
+        auto* col = rb->GetComponent<SphereCollider>();
+        col->material.dynamicFriction = c.friction;
+        col->material.bounciness = 0.f;
+        rb->angularDrag = 0.f;
+        rb->SetVelocity({0, 0, 7});
+        Simulate(1.5f);
+        EXPECT_NEAR(rb->velocity().z, c.speed, 0.1f);
+        EXPECT_NEAR(rb->position().y, 0.25f, 0.01f);
+        if (c.spins) {
+            // Rolling: the point touching the floor is still.
+            EXPECT_NEAR(rb->angularVelocity().x * 0.25f, rb->velocity().z, 0.1f);
+        } else {
+            EXPECT_LT(glm::length(rb->angularVelocity()), 1e-3f);
+        }
+        x += 10.f;
+    }
+}
+
+// Resting bodies are woken by what happens around them, not only by code.
+TEST_F(BodyFixture, SleepingSphereWokenByAFallingNeighbour) {
+    FloorBox({0, -0.5f, 0}, {10, 1, 10});
+    Rigidbody* resting = Ball({0, 0.25f, 0});
+    Simulate(2.f);
+    ASSERT_TRUE(resting->IsSleeping());
+
+    // Dropped slightly off its top toward -x: it knocks the resting one toward +x.
+    Rigidbody* falling = Ball({-0.15f, 2.f, 0});
+    bool woke = false;
+    const float dt = world.engine().time().fixedDeltaTime;
+    for (int i = 0; i < 100; ++i) {
+        physics().Step(dt);
+        woke = woke || !resting->IsSleeping();
+    }
+    EXPECT_TRUE(woke);
+    EXPECT_GT(resting->position().x, 0.05f) << "pushed aside";
+    EXPECT_NEAR(resting->position().y, 0.25f, 0.02f) << "still on the floor";
+    EXPECT_GT(glm::length(resting->position() - falling->position()), 0.49f) << "they do not overlap";
+}
+
+// The floor under a sleeping sphere goes in each way a collider can go; the sphere falls.
+TEST_F(BodyFixture, SleepingSphereFallsWhenItsSupportIsDestroyed) {
+    struct Case {
+        const char* name;
+        void (*remove)(Scene& scene, GameObject* floor);
+    };
+    const Case cases[] = {
+        {"object destroyed now", [](Scene& s, GameObject* f) { s.DestroyImmediate(f); }},
+        {"object destroyed at the end of the frame", [](Scene& s, GameObject* f) { s.Destroy(f); }},
+        {"collider destroyed",
+         [](Scene& s, GameObject* f) { s.DestroyImmediate(f->GetComponent<BoxCollider>()); }},
+        {"collider disabled", [](Scene&, GameObject* f) { f->GetComponent<BoxCollider>()->SetEnabled(false); }},
+    };
+    float x = 0.f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* floor = FloorBox({x, -0.5f, 0}, {4, 1, 4});
+        Rigidbody* rb = Ball({x, 0.3f, 0});
+        world.RunFor(2.f);
+        ASSERT_TRUE(rb->IsSleeping());
+        c.remove(world.scene(), floor);
+        world.RunFor(0.5f);
+        EXPECT_FALSE(rb->IsSleeping());
+        EXPECT_LT(rb->position().y, -0.5f);
+        x += 10.f;
+    }
+}
+
+// A floor collider switched off and on again while spheres sleep on it: whether it was away for
+// no step, one or several, the spheres end resting on it and never pass through.
+TEST_F(BodyFixture, FloorDisabledAndEnabledAgainUnderRestingSpheres) {
+    const int stepsAway[] = {0, 1, 5};
+    float x = 0.f;
+    for (int away : stepsAway) {
+        SCOPED_TRACE(away);
+        GameObject* floor = FloorBox({x, -0.5f, 0}, {4, 1, 4});
+        auto* box = floor->GetComponent<BoxCollider>();
+        Rigidbody* a = Ball({x - 1.f, 0.25f, 0});
+        Rigidbody* b = Ball({x + 1.f, 0.25f, 0});
+        Simulate(2.f);
+        ASSERT_TRUE(a->IsSleeping() && b->IsSleeping());
+
+        box->SetEnabled(false);
+        Simulate(static_cast<float>(away) * world.engine().time().fixedDeltaTime);
+        box->SetEnabled(true);
+        float lowest = 1.f;
+        const float dt = world.engine().time().fixedDeltaTime;
+        for (int i = 0; i < 150; ++i) {
+            physics().Step(dt);
+            lowest = std::min({lowest, a->position().y, b->position().y});
+        }
+        EXPECT_GT(lowest, 0.1f) << "never fell through";
+        for (Rigidbody* rb : {a, b}) {
+            EXPECT_NEAR(rb->position().y, 0.25f, 0.01f);
+            EXPECT_TRUE(rb->IsSleeping()) << "settled again";
+        }
+        x += 10.f;
+    }
+}

@@ -312,3 +312,55 @@ TEST_F(TriggerFixture, SleepingBodyEntersATriggerAndABodyAddedAboveCarriesItsCol
     StepPhysics();
     EXPECT_EQ(Count("Pad enter:Floor"), 1u);
 }
+
+// A sphere asleep on the floor still meets triggers: one placed around it, one moved onto it,
+// and one it rolls into once something wakes it.
+TEST_F(TriggerFixture, SleepingBodyEntersATrigger) {
+    enum class Meet { Placed, Moved, Rolled };
+    struct Case {
+        const char* name;
+        Meet meet;
+        bool sleepsOn;  // a trigger does not push: only a body woken otherwise moves
+    };
+    const Case cases[] = {
+        {"trigger placed around it", Meet::Placed, true},
+        {"trigger moved onto it", Meet::Moved, true},
+        {"woken and rolled into it", Meet::Rolled, false},
+    };
+    float x = 0.f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ballName = "Ball" + std::to_string(static_cast<int>(x));
+        const std::string zone = "Zone" + std::to_string(static_cast<int>(x));
+        GameObject* floor = world.scene().CreateGameObject("Floor");
+        floor->transform()->SetPosition({x, -0.5f, 0});
+        floor->AddComponent<BoxCollider>()->size = {4, 1, 20};
+        GameObject* ballObject = world.scene().CreateGameObject(ballName);
+        ballObject->transform()->SetPosition({x, 0.25f, -4});
+        ballObject->AddComponent<SphereCollider>()->radius = 0.25f;
+        ballObject->AddComponent<TriggerLog>()->sink = &calls;
+        auto* ball = ballObject->AddComponent<Rigidbody>();
+        world.RunFor(2.f);
+        ASSERT_TRUE(ball->IsSleeping());
+
+        const vec3 at = ball->position();
+        switch (c.meet) {
+            case Meet::Placed: Trigger(zone, at); break;
+            case Meet::Moved: {
+                GameObject* o = Trigger(zone, at + vec3(0, 0, 30));
+                StepPhysics();
+                o->transform()->SetPosition(at);
+                break;
+            }
+            case Meet::Rolled:
+                Trigger(zone, at + vec3(0, 0, 3), vec3(2, 2, 1));
+                ball->SetVelocity({0, 0, 4});
+                break;
+        }
+        for (int i = 0; i < 75 && Count(ballName + " enter:" + zone) == 0; ++i) StepPhysics();
+        EXPECT_EQ(Count(ballName + " enter:" + zone), 1u);
+        EXPECT_EQ(Count(zone + " enter:" + ballName), 1u);
+        if (c.sleepsOn) EXPECT_TRUE(ball->IsSleeping());
+        x += 20.f;
+    }
+}
