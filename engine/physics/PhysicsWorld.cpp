@@ -319,6 +319,12 @@ void PhysicsWorld::SyncProxies(float dt) {
     bodyProxies_.clear();
     for (size_t i = 0; i < proxies_.size(); ++i) {
         Proxy& p = proxies_[i];
+        // The check reads the collider and its transform, which lie apart in memory: fetch a
+        // few proxies ahead so the walk over a still track does not wait on each of them.
+        if (i + 4 < proxies_.size()) {
+            __builtin_prefetch(proxies_[i + 4].collider);
+            __builtin_prefetch(proxies_[i + 4].transform);
+        }
         // Colliders that did not move or change keep their shape and bounds: most of a track.
         const bool current = ProxyCurrent(p);
         if (!current) {
