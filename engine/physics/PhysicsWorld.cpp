@@ -206,11 +206,11 @@ void PhysicsWorld::RefreshProxy(Proxy& p) {
 
 bool PhysicsWorld::ProxyCurrent(Proxy& p) {
     const Collider& c = *p.collider;
-    // An object keeps its transform for life, so the one the proxy was read from is the
-    // collider's. The change count covers the chain of ancestors too: a new parent anywhere
-    // above is a change of this node.
-    const Transform* t = p.transform;
-    if (!c.bodyValid_ || !t || t->changeCount() != p.transformChanges || c.ShapeFieldsChanged() ||
+    // An object's transform may be replaced (a RectTransform added): then the one the proxy was
+    // read from is gone. The change count covers the chain of ancestors too: a new parent
+    // anywhere above is a change of this node.
+    const Transform* t = c.gameObject()->transform();
+    if (!c.bodyValid_ || t != p.transform || t->changeCount() != p.transformChanges || c.ShapeFieldsChanged() ||
         c.isTrigger_ != p.trigger || c.gameObject()->layer() != p.layer)
         return false;
     if (p.rb) {
@@ -323,7 +323,7 @@ void PhysicsWorld::SyncProxies(float dt) {
         // few proxies ahead so the walk over a still track does not wait on each of them.
         if (i + 4 < proxies_.size()) {
             __builtin_prefetch(proxies_[i + 4].collider);
-            __builtin_prefetch(proxies_[i + 4].transform);
+            __builtin_prefetch(proxies_[i + 4].transform);  // only read if still the collider's
         }
         // Colliders that did not move or change keep their shape and bounds: most of a track.
         const bool current = ProxyCurrent(p);

@@ -349,3 +349,19 @@ TEST_F(BodyFixture, FloorDisabledAndEnabledAgainUnderRestingSpheres) {
         x += 10.f;
     }
 }
+
+// An object's transform can be replaced (as adding a RectTransform does); its colliders follow
+// the new one, and the old one is never read once the scene has let it go.
+TEST_F(BodyFixture, ColliderFollowsAReplacedTransform) {
+    GameObject* floor = FloorBox({0, -0.5f, 0}, {4, 1, 4});
+    physics().Step(0.02f);
+    Transform* replaced = floor->AddComponent<Transform>();
+    ASSERT_EQ(floor->transform(), replaced);
+    world.Step();  // the old transform is freed at the end of the frame
+    replaced->SetPosition({20, -0.5f, 0});
+    Rigidbody* rb = Ball({20, 0.3f, 0});
+    Simulate(1.f);
+    EXPECT_NEAR(rb->position().y, 0.25f, 0.01f) << "rests on the floor where it went";
+    RaycastHit hit;
+    EXPECT_FALSE(physics().Raycast({0, 5, 0}, {0, -1, 0}, hit)) << "nothing left where it was";
+}
