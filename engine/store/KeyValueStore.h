@@ -59,7 +59,8 @@
 #include <variant>
 #include <vector>
 
-struct sqlite3;  // the SQLite backend's connection (unused in the browser build)
+struct sqlite3;  // the SQLite backend's connection and statements (unused in the browser build)
+struct sqlite3_stmt;
 
 namespace engine {
 
@@ -156,6 +157,11 @@ private:
 
     std::string path_;
     sqlite3* db_ = nullptr;
+    // The statements every commit runs, prepared at their first use on a connection and kept
+    // until it closes (preparing them costs more than a frame's few writes).
+    static constexpr int kPreparedCount = 10;
+    sqlite3_stmt* prepared_[kPreparedCount] = {};
+    sqlite3_stmt* Prepared(int which, int& rc);
     bool memoryOnly_ = false;
     std::map<std::string, Value, std::less<>> values_;
     // Keys written or deleted since the last commit; a missing value means deleted.

@@ -93,6 +93,41 @@ void Bind(sqlite3_stmt* s, const std::string& key, const Variant& value) {
 constexpr const char* kUpsert =
     "INSERT INTO kv(key, type, value) VALUES(?1, ?2, ?3) ON CONFLICT(key) DO UPDATE SET type = ?2, value = ?3";
 
+// The statements a commit runs, kept prepared per connection (KeyValueStore::Prepared).
+enum CommitStatement {
+    kBegin,
+    kCommit,
+    kDeleteAllKv,
+    kDeleteAllQueue,
+    kUpsertRow,
+    kRemoveRow,
+    kDropQueue,
+    kDropTaken,
+    kInsertQueueRow,
+    kCommitStatementCount
+};
+constexpr const char* kCommitSql[kCommitStatementCount] = {
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "DELETE FROM kv",
+    "DELETE FROM queue",
+    kUpsert,
+    "DELETE FROM kv WHERE key = ?1",
+    "DELETE FROM queue WHERE key = ?1",
+    "DELETE FROM queue WHERE key = ?1 AND seq <= ?2",
+    kQueueInsert,
+};
+
+// Steps a kept statement to its end and resets it, so it holds no lock or read open between
+// commits. SQLITE_OK when it ran through.
+int RunToEnd(sqlite3_stmt* s) {
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    // The step's result stands; the reset only repeats a failure the step already gave.
+    sqlite3_reset(s);
+    return rc;
+}
+
 // Reads the (type, value) columns of a row. False, with a warning, for a type this store does
 // not write. Values beyond the 32-bit range of their type (an edited file) are clamped.
 bool ReadValue(sqlite3_stmt* s, int typeColumn, int valueColumn, const std::string& key, KeyValueStore::Value& out) {
@@ -384,8 +419,20 @@ KeyValueStore::OpenResult KeyValueStore::OpenConnection(std::string& error) {
 }
 
 void KeyValueStore::CloseConnection() {
+    // A connection with statements left unfinalized would not close.
+    for (sqlite3_stmt*& s : prepared_) {
+        sqlite3_finalize(s);
+        s = nullptr;
+    }
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
+}
+
+sqlite3_stmt* KeyValueStore::Prepared(int which, int& rc) {
+    static_assert(kCommitStatementCount <= kPreparedCount);
+    sqlite3_stmt*& s = prepared_[which];
+    if (!s) rc = sqlite3_prepare_v2(db_, kCommitSql[which], -1, &s, nullptr);
+    return s;
 }
 
 void KeyValueStore::GoMemoryOnly() {
@@ -609,22 +656,30 @@ bool KeyValueStore::Commit(bool force) {
 }
 
 int KeyValueStore::TryCommit(std::string& error) {
-    int rc = Exec(db_, "BEGIN IMMEDIATE");
-    if (rc == SQLITE_OK && pendingDeleteAll_) rc = Exec(db_, "DELETE FROM kv");
-    if (rc == SQLITE_OK && pendingDeleteAll_) rc = Exec(db_, "DELETE FROM queue");
-    if (rc == SQLITE_OK) {
-        Statement upsert(db_, kUpsert);
-        Statement remove(db_, "DELETE FROM kv WHERE key = ?1");
-        rc = upsert.rc != SQLITE_OK ? upsert.rc : remove.rc;
-        for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it) {
-            sqlite3_stmt* s = it->second.index() == 0 ? remove.stmt : upsert.stmt;
-            Bind(s, it->first, it->second);
-            rc = sqlite3_step(s);
-            if (rc == SQLITE_DONE) rc = SQLITE_OK;
-        }
+    int rc = SQLITE_OK;
+    // The message is taken before ROLLBACK, which would replace it.
+    auto run = [&](int which) {
+        if (rc != SQLITE_OK) return;
+        sqlite3_stmt* s = Prepared(which, rc);
+        if (s) rc = RunToEnd(s);
+    };
+    run(kBegin);
+    if (rc != SQLITE_OK) {
+        error = sqlite3_errmsg(db_);
+        return rc;
+    }
+    if (pendingDeleteAll_) {
+        run(kDeleteAllKv);
+        run(kDeleteAllQueue);
+    }
+    for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it) {
+        sqlite3_stmt* s = Prepared(it->second.index() == 0 ? kRemoveRow : kUpsertRow, rc);
+        if (!s) break;
+        Bind(s, it->first, it->second);
+        rc = RunToEnd(s);
     }
     if (rc == SQLITE_OK) rc = CommitQueues();
-    if (rc == SQLITE_OK) rc = Exec(db_, "COMMIT");
+    run(kCommit);
     if (rc != SQLITE_OK) {
         error = sqlite3_errmsg(db_);
         Exec(db_, "ROLLBACK");
@@ -641,34 +696,30 @@ bool KeyValueStore::QueuesLiveInMemory() const { return !persistent(); }
 // Inside the commit's transaction: the rows taken from each changed queue's front (or all of
 // them, for a rewritten key) go, and its added texts follow the rows that stay.
 int KeyValueStore::CommitQueues() {
-    if (changedQueues_.empty()) return SQLITE_OK;
-    Statement dropAll(db_, "DELETE FROM queue WHERE key = ?1");
-    Statement dropTaken(db_, "DELETE FROM queue WHERE key = ?1 AND seq <= ?2");
-    Statement insert(db_, kQueueInsert);
-    int rc = dropAll.rc != SQLITE_OK ? dropAll.rc : dropTaken.rc != SQLITE_OK ? dropTaken.rc : insert.rc;
+    int rc = SQLITE_OK;
     for (auto key = changedQueues_.begin(); rc == SQLITE_OK && key != changedQueues_.end(); ++key) {
         auto it = queues_.find(*key);
         const Queue* q = it == queues_.end() ? nullptr : &it->second;
         sqlite3_stmt* drop = nullptr;
         if (!q || q->dropStored) {
-            drop = dropAll.stmt;
+            if (!(drop = Prepared(kDropQueue, rc))) break;
             sqlite3_reset(drop);
         } else if (q->takenThrough != std::numeric_limits<int64_t>::min()) {
-            drop = dropTaken.stmt;
+            if (!(drop = Prepared(kDropTaken, rc))) break;
             sqlite3_reset(drop);
             sqlite3_bind_int64(drop, 2, q->takenThrough);
         }
         if (drop) {
             BindText(drop, 1, *key);
-            rc = sqlite3_step(drop);
-            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+            rc = RunToEnd(drop);
         }
-        for (size_t i = 0; q && rc == SQLITE_OK && i < q->added.size(); ++i) {
-            sqlite3_reset(insert.stmt);
-            BindText(insert.stmt, 1, *key);
-            BindText(insert.stmt, 2, q->added[i]);
-            rc = sqlite3_step(insert.stmt);
-            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        if (q && !q->added.empty()) {
+            sqlite3_stmt* insert = Prepared(kInsertQueueRow, rc);
+            for (size_t i = 0; insert && rc == SQLITE_OK && i < q->added.size(); ++i) {
+                BindText(insert, 1, *key);
+                BindText(insert, 2, q->added[i]);
+                rc = RunToEnd(insert);
+            }
         }
     }
     return rc;

@@ -1,6 +1,9 @@
-// The saved store: types per key, defaults, commits at the end of a frame, reopening, a file
-// that is not a database, and a process killed while it writes.
+// The saved store: types per key, defaults, commits at the end of a frame, reopening, commits
+// that leave the file free for other connections, a file that is not a database, and a process
+// killed while it writes.
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -71,6 +74,50 @@ TEST(KeyValueStore, TheEngineCommitsAFramesWritesAtItsEnd) {
     // Another connection sees the committed value while the engine still runs.
     KeyValueStore reader(world.dataDirectory() + "/store.db");
     EXPECT_EQ(reader.GetInt("n"), 1);
+}
+
+// The store keeps its commit statements prepared from one commit to the next: between commits
+// they must hold no transaction or read open, or another connection could neither write nor
+// fold the log back into the file, and the log would grow for the whole run.
+TEST(KeyValueStore, BetweenCommitsTheFileIsFreeForOtherConnections) {
+    TempDir dir;
+    const std::string path = dir.file("s.db");
+    KeyValueStore store(path);
+    for (int frame = 0; frame < 5; ++frame) {
+        store.SetInt("n", frame);
+        store.SetString("t", std::string(size_t(100 + frame), 'x'));
+        store.QueuePush("q", "text " + std::to_string(frame));
+        if (frame == 3) store.QueuePop("q");
+        if (frame == 4) store.DeleteKey("t");
+        ASSERT_TRUE(store.Save());
+    }
+    ASSERT_EQ(store.QueueLength("q"), 4u);
+    std::string front;
+    ASSERT_TRUE(store.QueueFront("q", front));
+    EXPECT_EQ(front, "text 1");
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    // No busy wait: a lock still held fails at once.
+    sqlite3_stmt* checkpoint = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "PRAGMA wal_checkpoint(TRUNCATE)", -1, &checkpoint, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(checkpoint), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(checkpoint, 0), 0) << "a reader or writer of the store was still open";
+    sqlite3_finalize(checkpoint);
+    EXPECT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE; DELETE FROM kv WHERE key = 'n'; COMMIT", nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+    sqlite3_close(other);
+
+    // The store goes on committing on its kept statements after the other connection wrote.
+    store.SetInt("m", 7);
+    store.QueuePush("q", "text 5");
+    ASSERT_TRUE(store.Save());
+    KeyValueStore reopened(path);
+    EXPECT_FALSE(reopened.HasKey("n"));
+    EXPECT_FALSE(reopened.HasKey("t"));
+    EXPECT_EQ(reopened.GetInt("m"), 7);
+    EXPECT_EQ(reopened.QueueTexts("q"), (std::vector<std::string>{"text 1", "text 2", "text 3", "text 4", "text 5"}));
 }
 
 TEST(KeyValueStore, AFileThatIsNotADatabaseIsMovedAsideNotLost) {
