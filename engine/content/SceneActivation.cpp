@@ -18,6 +18,7 @@ void MarkActive(GameObject* o, bool parentActive, std::vector<GameObject*>& woke
 
 void Scene::ActivateNewTrees(const std::vector<GameObject*>& roots, const std::vector<bool>& activeSelf, bool toTop) {
     assert(roots.size() == activeSelf.size());
+    ++structureCount_;
     std::vector<GameObject*> woken;
     for (size_t i = 0; i < roots.size(); ++i) {
         GameObject* r = roots[i];

@@ -19,6 +19,7 @@ Scene::~Scene() {
 // ---- Creation -------------------------------------------------------------------------------
 
 GameObject* Scene::CreateGameObject(std::string name, ParentArg parent) {
+    ++structureCount_;
     auto owned = std::make_unique<GameObject>(*this, std::move(name));
     GameObject* o = owned.get();
     o->sceneIndex_ = objects_.size();
@@ -77,6 +78,7 @@ const std::vector<uint32_t>& Scene::ListsOf(const Component& c) const {
 }
 
 void Scene::RegisterComponent(Component* c) {
+    ++structureCount_;
     c->creationOrder_ = nextCreationOrder_++;
     for (int pass = 0; pass < 3; ++pass)
         if (c->hooks() & (1 << pass)) passLists_[pass].Add(c);
@@ -155,6 +157,8 @@ void Scene::DeactivateComponent(Component* c, bool leavingHierarchy) {
 }
 
 void Scene::RefreshActive(GameObject* root) {
+    // Called for every parent change and every SetActive.
+    ++structureCount_;
     Transform* p = root->transform()->parent();
     bool shouldBe = root->activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
     SetHierarchyActive(root, shouldBe);
@@ -217,6 +221,7 @@ void Scene::DestroyImmediate(Component* component) {
 
 void Scene::DestroyComponentNow(Component* c) {
     RoutineScheduler::HoldResumes hold(engine_.routines());
+    ++structureCount_;
     c->destroyed_ = true;
     if (c->onEnabled_) {
         c->onEnabled_ = false;
@@ -240,6 +245,7 @@ void Scene::DestroyObjectNow(GameObject* o) {
     // Routines of the object, its children and all their components end before any waiter of
     // one resumes: a waiter inside never runs again, one outside runs after the whole tree ended.
     RoutineScheduler::HoldResumes hold(engine_.routines());
+    ++structureCount_;
     o->destroying_ = true;
     if (o->destroyWatched_) destroyedWatched_.push_back(o->id());
     // Children first, first to last. Copied: a child's OnDestroy may touch its siblings.

@@ -94,6 +94,10 @@ public:
     std::vector<ObjectId> TakeDestroyedWatched() { return std::exchange(destroyedWatched_, {}); }
 
     const std::vector<GameObject*>& roots() const { return roots_; }
+    // Changes whenever an object is made or destroyed, a component added or destroyed, a parent
+    // changed or an object's active state set: a reader that kept what it found under an object
+    // (its colliders, say) knows it still holds while the count is the same.
+    uint64_t structureCount() const { return structureCount_; }
     size_t objectCount() const { return objects_.size(); }
 
     // ---- Frame passes, called by Engine::Tick -------------------------------------------
@@ -163,6 +167,7 @@ private:
     std::vector<Component*> startQueue_;
     std::vector<Component*> startLater_;  // met by a pass that had gone past them
     uint64_t nextCreationOrder_ = 1;
+    uint64_t structureCount_ = 0;
     uint64_t startLimit_ = 0;
     std::vector<ObjectId> destroyedWatched_;
     std::vector<Ref<GameObject>> pendingObjects_;

@@ -52,16 +52,41 @@ std::vector<engine::Collider*>& HalfWidthScratch() {
     return colliders;
 }
 
-float HalfWidthOf(const engine::GameObject* o, float fallback) {
-    std::vector<engine::Collider*>& colliders = HalfWidthScratch();
-    colliders.clear();
-    o->GetComponentsInChildren<engine::Collider>(colliders);
+float HalfWidthOfColliders(const std::vector<engine::Collider*>& colliders, float fallback) {
     float half = 0.f;
     for (engine::Collider* c : colliders) {
         auto b = c->bounds();
         half = std::max(half, b.extents.x);
     }
     return half > 0.f ? half : fallback;
+}
+
+float HalfWidthOf(const engine::GameObject* o, float fallback) {
+    std::vector<engine::Collider*>& colliders = HalfWidthScratch();
+    colliders.clear();
+    o->GetComponentsInChildren<engine::Collider>(colliders);
+    return HalfWidthOfColliders(colliders, fallback);
+}
+
+// The animal's colliders, looked for under its whole body (hundreds of spheres) only when the
+// scene's structure changed since the last look: the same body keeps the same colliders.
+float AnimalHalfWidthOf(const engine::GameObject* animal, float fallback) {
+    struct Found {
+        engine::ObjectId animal;
+        const engine::Scene* scene = nullptr;
+        uint64_t structure = 0;
+        std::vector<engine::Collider*> colliders;
+    };
+    static Found found;
+    const engine::Scene& scene = animal->scene();
+    if (found.scene != &scene || found.animal != animal->id() || found.structure != scene.structureCount()) {
+        found.colliders.clear();
+        animal->GetComponentsInChildren<engine::Collider>(found.colliders);
+        found.animal = animal->id();
+        found.scene = &scene;
+        found.structure = scene.structureCount();
+    }
+    return HalfWidthOfColliders(found.colliders, fallback);
 }
 
 // An obstacle with turning parts (mills, hammers, wheels) sweeps a circle round each turning
@@ -214,7 +239,7 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead, float
     }
     if (things.empty()) return player.playerTargetX;
     // Hazards are given room; what it wants to take it must surely touch.
-    const float animalHalfWidth = HalfWidthOf(player.gameObject(), 0.5f);
+    const float animalHalfWidth = AnimalHalfWidthOf(player.gameObject(), 0.5f);
 
     // Plan for the nearest row only: what stands within a couple of units of the first thing.
     // Hazards beside the animal act through the path check below, not as the row.
