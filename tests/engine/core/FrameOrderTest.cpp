@@ -1,6 +1,7 @@
 // The order of a frame's passes and the lifecycle hooks, as components see them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -432,6 +433,54 @@ TEST(Hierarchy, ChangeCountGrowsWithEveryChangeAboveAndOnlyThen) {
 class PivotTransform : public Transform {
     ENGINE_COMPONENT(PivotTransform)
 };
+
+// A reader that kept what it found under an object (the autoplay keeps the animal's colliders)
+// trusts it while the scene's structure count stays: every change of what lives where must move
+// the count, and moves and reads must not.
+TEST(Hierarchy, StructureCountMovesWithEveryChangeOfWhatLivesWhere) {
+    World world;
+    Scene& scene = world.scene();
+    GameObject* root = scene.CreateGameObject("Root");
+    GameObject* child = scene.CreateGameObject("Child", root);
+    GameObject* other = scene.CreateGameObject("Other");
+    child->AddComponent<Recorder>();
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool counts;
+    };
+    const Case cases[] = {
+        {"an object made", [&] { scene.CreateGameObject("New", child); }, true},
+        {"a component added", [&] { other->AddComponent<Recorder>(); }, true},
+        {"a component destroyed now", [&] { scene.DestroyImmediate(other->GetComponent<Recorder>()); }, true},
+        {"an object destroyed now", [&] { scene.DestroyImmediate(scene.CreateGameObject("Gone")); }, true},
+        {"a destroy carried out at the frame's end",
+         [&] {
+             scene.Destroy(scene.CreateGameObject("Later", other));
+             const uint64_t before = scene.structureCount();
+             world.Step();
+             EXPECT_NE(scene.structureCount(), before);
+         },
+         true},
+        {"a parent change", [&] { child->transform()->SetParent(other->transform(), true); }, true},
+        {"back to the top", [&] { child->transform()->SetParent(nullptr, true); }, true},
+        {"deactivated", [&] { child->SetActive(false); }, true},
+        {"activated", [&] { child->SetActive(true); }, true},
+        {"a transform replaced", [&] { other->AddComponent<PivotTransform>(); }, true},
+        {"moved and read", [&] {
+             child->transform()->SetPosition({1, 2, 3});
+             (void)child->transform()->position();
+             (void)scene.FindObjectsOfType<Recorder>();
+         }, false},
+        {"a component disabled", [&] { child->GetComponent<Recorder>()->SetEnabled(false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t kept = scene.structureCount();
+        c.change();
+        EXPECT_EQ(scene.structureCount() != kept, c.counts);
+    }
+}
 
 TEST(Hierarchy, ChildrenFollowATransformThatWasReplaced) {
     World world;
