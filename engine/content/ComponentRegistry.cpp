@@ -18,11 +18,11 @@ void ComponentRegistry::Register(std::string typeName, Factory factory) {
 }
 
 bool ComponentRegistry::Has(std::string_view typeName) const {
-    return factories_.find(std::string(typeName)) != factories_.end();
+    return factories_.find(typeName) != factories_.end();
 }
 
 std::unique_ptr<Component> ComponentRegistry::Create(std::string_view typeName) const {
-    auto it = factories_.find(std::string(typeName));
+    auto it = factories_.find(typeName);
     return it == factories_.end() ? nullptr : it->second();
 }
 

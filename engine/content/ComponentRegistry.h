@@ -51,7 +51,12 @@ public:
 
 private:
     ComponentRegistry();
-    std::unordered_map<std::string, Factory> factories_;
+    // Looked up by the names' views, without making a string per lookup.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    std::unordered_map<std::string, Factory, NameHash, std::equal_to<>> factories_;
 };
 
 namespace detail {

@@ -1,9 +1,22 @@
 #include "engine/content/FieldTape.h"
 
+#include <algorithm>
+
 #include "engine/content/AssetRef.h"
 #include "engine/core/Log.h"
 
 namespace engine {
+
+void IdRemap::Seal() {
+    // Stable, and the search finds the first of equal keys: a source met twice maps to its
+    // first copy.
+    std::stable_sort(pairs_.begin(), pairs_.end(), [](const Pair& a, const Pair& b) { return a.key < b.key; });
+}
+
+const ObjectId* IdRemap::Find(uint64_t key) const {
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, [](const Pair& p, uint64_t k) { return p.key < k; });
+    return it != pairs_.end() && it->key == key ? &it->to : nullptr;
+}
 
 void FieldTape::Broke(const char* name) {
     broken_ = true;
@@ -19,10 +32,8 @@ void FieldTape::RefField(const char* name, RefSlot slot) {
     ObjectId* id = Next<ObjectId>(name);
     if (!id) return;
     ObjectId out = *id;
-    if (remap_) {
-        auto it = remap_->find(RemapKey(out));
-        if (it != remap_->end()) out = it->second;
-    }
+    if (remap_)
+        if (const ObjectId* to = remap_->Find(RemapKey(out))) out = *to;
     *slot.id = out;
 }
 

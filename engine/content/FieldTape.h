@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -23,8 +22,24 @@ namespace engine {
 
 class Asset;
 
-using IdRemap = std::unordered_map<uint64_t, ObjectId>;
 inline uint64_t RemapKey(ObjectId id) { return (uint64_t(id.slot) << 32) | id.generation; }
+
+// Source ids and the ids of their copies: filled while the copies are made, then sorted once
+// (Seal) and searched for every ref the copied fields hold. One buffer, no node per entry.
+class IdRemap {
+public:
+    void reserve(size_t n) { pairs_.reserve(n); }
+    void emplace(uint64_t key, ObjectId to) { pairs_.push_back({key, to}); }
+    void Seal();
+    const ObjectId* Find(uint64_t key) const;
+
+private:
+    struct Pair {
+        uint64_t key;
+        ObjectId to;
+    };
+    std::vector<Pair> pairs_;
+};
 
 class FieldTape final : public Archive {
 public:

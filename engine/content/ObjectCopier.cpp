@@ -36,7 +36,7 @@ ObjectCopier::Result ObjectCopier::Copy(const std::vector<const GameObject*>& so
         if (s && s->alive()) Collect(s, -1, order);
 
     IdRemap remap;
-    remap.reserve(order.size() * 4);
+    remap.reserve(order.size() * 3);
     std::vector<std::pair<Component*, Component*>> pairs;
     pairs.reserve(order.size() * 3);
     result.objects.reserve(order.size());
@@ -92,6 +92,7 @@ ObjectCopier::Result ObjectCopier::Copy(const std::vector<const GameObject*>& so
     }
 
     // Fields last, when every copy exists, so refs between the copies can be re-pointed.
+    remap.Seal();
     FieldTape tape;
     for (auto& [sc, dc] : pairs) {
         tape.Record(*sc);

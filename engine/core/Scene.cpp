@@ -185,14 +185,16 @@ void Scene::SetHierarchyActive(GameObject* o, bool parentChain) {
         }
     }
     // Children copied: hooks may reparent or destroy them.
-    std::vector<Ref<GameObject>> kids;
-    kids.reserve(o->transform_->children_.size());
-    for (Transform* c : o->transform_->children_) kids.emplace_back(c->gameObject());
-    for (auto& k : kids) {
-        GameObject* child = k.Get();
+    const size_t first = walkObjects_.size();
+    for (Transform* c : o->transform_->children_) walkObjects_.push_back(c->gameObject()->id());
+    const size_t end = walkObjects_.size();
+    for (size_t k = first; k < end; ++k) {
+        // By index and by id: nested calls grow the stack above `end` (and may move it).
+        GameObject* child = Ref<GameObject>::FromId(walkObjects_[k]).Get();
         if (!child || !alive || child->transform_->parent_ != o->transform_) continue;
         SetHierarchyActive(child, o->activeInHierarchy_);
     }
+    walkObjects_.resize(first);
 }
 
 // ---- Destruction ----------------------------------------------------------------------------
@@ -249,26 +251,34 @@ void Scene::DestroyObjectNow(GameObject* o) {
     o->destroying_ = true;
     if (o->destroyWatched_) destroyedWatched_.push_back(o->id());
     // Children first, first to last. Copied: a child's OnDestroy may touch its siblings.
-    std::vector<Ref<GameObject>> kids;
-    for (Transform* c : o->transform_->children_) kids.emplace_back(c->gameObject());
-    for (auto& k : kids)
-        if (GameObject* child = k.Get(); child && !child->destroying_) DestroyObjectNow(child);
+    const size_t firstKid = walkObjects_.size();
+    for (Transform* c : o->transform_->children_) walkObjects_.push_back(c->gameObject()->id());
+    const size_t endKid = walkObjects_.size();
+    for (size_t k = firstKid; k < endKid; ++k)
+        if (GameObject* child = Ref<GameObject>::FromId(walkObjects_[k]).Get(); child && !child->destroying_)
+            DestroyObjectNow(child);
+    walkObjects_.resize(firstKid);
 
-    // OnDisable for all, then OnDestroy for all, in component order.
-    std::vector<Component*> comps;
+    // OnDisable for all, then OnDestroy for all, in component order. Their memory stays until
+    // the end of the frame, so the pointers hold through the hooks.
+    const size_t first = walkComponents_.size();
     for (auto& c : o->components_)
-        if (!c->destroyed_ && c.get() != o->transform_) comps.push_back(c.get());
-    for (Component* c : comps) {
+        if (!c->destroyed_ && c.get() != o->transform_) walkComponents_.push_back(c.get());
+    const size_t end = walkComponents_.size();
+    for (size_t i = first; i < end; ++i) {
+        Component* c = walkComponents_[i];
         if (c->onEnabled_) {
             c->onEnabled_ = false;
             c->OnDisable();
         }
     }
-    for (Component* c : comps) {
+    for (size_t i = first; i < end; ++i) {
+        Component* c = walkComponents_[i];
         c->destroyed_ = true;
         if (c->awoken_) c->OnDestroy();
         engine_.routines().StopAllOwnedBy(c);
     }
+    walkComponents_.resize(first);
 
     o->transform_->DetachFromParent();
     // Children that survived (reparented here during a hook) go to the root.

@@ -170,6 +170,11 @@ private:
     uint64_t structureCount_ = 0;
     uint64_t startLimit_ = 0;
     std::vector<ObjectId> destroyedWatched_;
+    // Scratch stacks of the recursive walks (activation, destruction): each call appends what
+    // it walks at the top and takes it off when done, so nested calls (hooks that activate or
+    // destroy) share one buffer and a walk allocates nothing once warm.
+    std::vector<ObjectId> walkObjects_;
+    std::vector<Component*> walkComponents_;
     std::vector<Ref<GameObject>> pendingObjects_;
     std::vector<Ref<Component>> pendingComponents_;
     // Destroyed memory, freed at the end of the frame.
