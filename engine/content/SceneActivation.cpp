@@ -18,14 +18,16 @@ void MarkActive(GameObject* o, bool parentActive, std::vector<GameObject*>& woke
 
 void Scene::ActivateNewTrees(const std::vector<GameObject*>& roots, const std::vector<bool>& activeSelf, bool toTop) {
     assert(roots.size() == activeSelf.size());
-    ++structureCount_;
     std::vector<GameObject*> woken;
     for (size_t i = 0; i < roots.size(); ++i) {
         GameObject* r = roots[i];
         if (!r || !r->alive()) continue;
         Transform* t = r->transform();
+        // The tree it leaves, and the one it joins, change.
+        NoteTreeChange(r);
         if (toTop && t->parent_) {
             t->DetachFromParent();
+            NoteTreeChange(r);
             AddRoot(r);
             t->Changed();
         }
@@ -33,7 +35,10 @@ void Scene::ActivateNewTrees(const std::vector<GameObject*>& roots, const std::v
         bool parentActive = !t->parent_ || t->parent_->gameObject()->activeInHierarchy();
         size_t first = woken.size();
         MarkActive(r, parentActive, woken);
-        for (size_t k = first; k < woken.size(); ++k) woken[k]->activeInHierarchy_ = true;
+        for (size_t k = first; k < woken.size(); ++k) {
+            woken[k]->activeInHierarchy_ = true;
+            ++woken[k]->treeChanges_;
+        }
     }
 
     // Hooks may create, destroy or move objects: walk a snapshot of Refs and re-check each.

@@ -63,7 +63,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> component) {
 }
 
 void GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement) {
-    ++scene_->structureCount_;
+    Scene::NoteTreeChange(this);
     Transform* old = transform_;
     Transform* t = replacement.get();
     t->gameObject_ = this;

@@ -51,6 +51,13 @@ public:
     Transform* transform() const { return transform_; }
     Scene& scene() const { return *scene_; }
 
+    // Grows whenever, in this object or below it, an object is made, destroyed or put under it,
+    // a component is added or destroyed, or an object's active state in the hierarchy changes.
+    // A reader that kept what it found below the object (its colliders, say) knows it still
+    // holds while the count is the same, but for one case the count does not see: an object
+    // moved from below it to elsewhere. Such a reader checks that what it kept is still below.
+    uint32_t treeChangeCount() const { return treeChanges_; }
+
     // Adds a component; Awake and OnEnable run at once when the object is active. Adding a type
     // derived from Transform (RectTransform) replaces the object's Transform, keeping its place
     // in the hierarchy and its local values.
@@ -114,6 +121,7 @@ private:
     bool dontDestroyOnLoad_ = false;
     bool destroying_ = false;
     mutable bool destroyWatched_ = false;  // see Scene::WatchDestroy
+    uint32_t treeChanges_ = 0;
     size_t sceneIndex_ = 0;  // position in the scene's object list
 };
 

@@ -19,7 +19,6 @@ Scene::~Scene() {
 // ---- Creation -------------------------------------------------------------------------------
 
 GameObject* Scene::CreateGameObject(std::string name, ParentArg parent) {
-    ++structureCount_;
     auto owned = std::make_unique<GameObject>(*this, std::move(name));
     GameObject* o = owned.get();
     o->sceneIndex_ = objects_.size();
@@ -28,6 +27,7 @@ GameObject* Scene::CreateGameObject(std::string name, ParentArg parent) {
     if (parent.transform) {
         t->parent_ = parent.transform;
         parent.transform->children_.push_back(t);
+        NoteTreeChange(parent.transform->gameObject());
         o->activeInHierarchy_ = parent.transform->gameObject()->activeInHierarchy();
         o->layer_ = 0;
     } else {
@@ -78,11 +78,15 @@ const std::vector<uint32_t>& Scene::ListsOf(const Component& c) const {
 }
 
 void Scene::RegisterComponent(Component* c) {
-    ++structureCount_;
+    NoteTreeChange(c->gameObject());
     c->creationOrder_ = nextCreationOrder_++;
     for (int pass = 0; pass < 3; ++pass)
         if (c->hooks() & (1 << pass)) passLists_[pass].Add(c);
     for (uint32_t q : ListsOf(*c)) typeLists_[q].list.Add(c);
+}
+
+void Scene::NoteTreeChange(GameObject* o) {
+    for (; o; o = o->transform_->parent_ ? o->transform_->parent_->gameObject() : nullptr) ++o->treeChanges_;
 }
 
 const std::vector<Component*>& Scene::ComponentsOfType(uint32_t query) const {
@@ -157,8 +161,8 @@ void Scene::DeactivateComponent(Component* c, bool leavingHierarchy) {
 }
 
 void Scene::RefreshActive(GameObject* root) {
-    // Called for every parent change and every SetActive.
-    ++structureCount_;
+    // Called after every parent change (the new parent's chain counts it) and every SetActive.
+    NoteTreeChange(root);
     Transform* p = root->transform()->parent();
     bool shouldBe = root->activeSelf_ && (!p || p->gameObject()->activeInHierarchy_);
     SetHierarchyActive(root, shouldBe);
@@ -171,6 +175,7 @@ void Scene::SetHierarchyActive(GameObject* o, bool parentChain) {
     Ref<GameObject> alive(o);
     if (now != o->activeInHierarchy_) {
         o->activeInHierarchy_ = now;
+        ++o->treeChanges_;  // its ancestors were counted where the change began
         // Hooks may add or remove components; walk by index and re-check.
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
@@ -223,7 +228,7 @@ void Scene::DestroyImmediate(Component* component) {
 
 void Scene::DestroyComponentNow(Component* c) {
     RoutineScheduler::HoldResumes hold(engine_.routines());
-    ++structureCount_;
+    NoteTreeChange(c->gameObject());
     c->destroyed_ = true;
     if (c->onEnabled_) {
         c->onEnabled_ = false;
@@ -247,7 +252,7 @@ void Scene::DestroyObjectNow(GameObject* o) {
     // Routines of the object, its children and all their components end before any waiter of
     // one resumes: a waiter inside never runs again, one outside runs after the whole tree ended.
     RoutineScheduler::HoldResumes hold(engine_.routines());
-    ++structureCount_;
+    NoteTreeChange(o);
     o->destroying_ = true;
     if (o->destroyWatched_) destroyedWatched_.push_back(o->id());
     // Children first, first to last. Copied: a child's OnDestroy may touch its siblings.

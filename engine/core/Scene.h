@@ -94,10 +94,6 @@ public:
     std::vector<ObjectId> TakeDestroyedWatched() { return std::exchange(destroyedWatched_, {}); }
 
     const std::vector<GameObject*>& roots() const { return roots_; }
-    // Changes whenever an object is made or destroyed, a component added or destroyed, a parent
-    // changed or an object's active state set: a reader that kept what it found under an object
-    // (its colliders, say) knows it still holds while the count is the same.
-    uint64_t structureCount() const { return structureCount_; }
     size_t objectCount() const { return objects_.size(); }
 
     // ---- Frame passes, called by Engine::Tick -------------------------------------------
@@ -116,6 +112,8 @@ private:
     friend class Component;
 
     void RegisterComponent(Component* c);
+    // Counts a change of the tree below `o` in `o` and every ancestor (GameObject::treeChangeCount).
+    static void NoteTreeChange(GameObject* o);
     void AddRoot(GameObject* o, int index = -1);
     void RemoveRoot(GameObject* o);
     // Brings every object under `root` to the active state its ancestors now give it.
@@ -167,7 +165,6 @@ private:
     std::vector<Component*> startQueue_;
     std::vector<Component*> startLater_;  // met by a pass that had gone past them
     uint64_t nextCreationOrder_ = 1;
-    uint64_t structureCount_ = 0;
     uint64_t startLimit_ = 0;
     std::vector<ObjectId> destroyedWatched_;
     // Scratch stacks of the recursive walks (activation, destruction): each call appends what

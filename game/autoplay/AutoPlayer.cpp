@@ -68,25 +68,32 @@ float HalfWidthOf(const engine::GameObject* o, float fallback) {
     return HalfWidthOfColliders(colliders, fallback);
 }
 
-// The animal's colliders, looked for under its whole body (hundreds of spheres) only when the
-// scene's structure changed since the last look: the same body keeps the same colliders.
+// The animal's colliders, looked for under its whole body (hundreds of spheres) only when its
+// tree changed since the last look: the same body keeps the same colliders.
 float AnimalHalfWidthOf(const engine::GameObject* animal, float fallback) {
     struct Found {
         engine::ObjectId animal;
-        const engine::Scene* scene = nullptr;
-        uint64_t structure = 0;
-        std::vector<engine::Collider*> colliders;
+        uint32_t treeChanges = 0;
+        std::vector<engine::Ref<engine::Collider>> colliders;
     };
     static Found found;
-    const engine::Scene& scene = animal->scene();
-    if (found.scene != &scene || found.animal != animal->id() || found.structure != scene.structureCount()) {
-        found.colliders.clear();
-        animal->GetComponentsInChildren<engine::Collider>(found.colliders);
-        found.animal = animal->id();
-        found.scene = &scene;
-        found.structure = scene.structureCount();
+    std::vector<engine::Collider*>& colliders = HalfWidthScratch();
+    colliders.clear();
+    bool kept = found.animal == animal->id() && found.treeChanges == animal->treeChangeCount();
+    // The count does not see a collider's object moved out from below the animal.
+    for (size_t i = 0; kept && i < found.colliders.size(); ++i) {
+        engine::Collider* c = found.colliders[i].Get();
+        kept = c && c->transform()->IsChildOf(animal->transform());
+        colliders.push_back(c);
     }
-    return HalfWidthOfColliders(found.colliders, fallback);
+    if (!kept) {
+        colliders.clear();
+        animal->GetComponentsInChildren<engine::Collider>(colliders);
+        found.animal = animal->id();
+        found.treeChanges = animal->treeChangeCount();
+        found.colliders.assign(colliders.begin(), colliders.end());
+    }
+    return HalfWidthOfColliders(colliders, fallback);
 }
 
 // An obstacle with turning parts (mills, hammers, wheels) sweeps a circle round each turning

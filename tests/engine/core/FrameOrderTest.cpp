@@ -434,51 +434,60 @@ class PivotTransform : public Transform {
     ENGINE_COMPONENT(PivotTransform)
 };
 
-// A reader that kept what it found under an object (the autoplay keeps the animal's colliders)
-// trusts it while the scene's structure count stays: every change of what lives where must move
-// the count, and moves and reads must not.
-TEST(Hierarchy, StructureCountMovesWithEveryChangeOfWhatLivesWhere) {
+// A reader that kept what it found below an object (the autoplay keeps the animal's colliders)
+// trusts it while the object's tree change count stays: every change of what lives below it must
+// move the count, and moves, reads and changes elsewhere must not. The count does not see an
+// object moved out from below (the reader checks that case itself).
+TEST(Hierarchy, TreeChangeCountMovesWithEveryChangeBelowAndOnlyThen) {
     World world;
     Scene& scene = world.scene();
     GameObject* root = scene.CreateGameObject("Root");
-    GameObject* child = scene.CreateGameObject("Child", root);
+    GameObject* mid = scene.CreateGameObject("Mid", root);
+    GameObject* leaf = scene.CreateGameObject("Leaf", mid);
     GameObject* other = scene.CreateGameObject("Other");
-    child->AddComponent<Recorder>();
+    leaf->AddComponent<Recorder>();
     struct Case {
         const char* name;
         std::function<void()> change;
-        bool counts;
+        bool countsAtRoot, countsAtLeaf;
     };
     const Case cases[] = {
-        {"an object made", [&] { scene.CreateGameObject("New", child); }, true},
-        {"a component added", [&] { other->AddComponent<Recorder>(); }, true},
-        {"a component destroyed now", [&] { scene.DestroyImmediate(other->GetComponent<Recorder>()); }, true},
-        {"an object destroyed now", [&] { scene.DestroyImmediate(scene.CreateGameObject("Gone")); }, true},
+        {"an object made below", [&] { scene.CreateGameObject("New", leaf); }, true, true},
+        {"an object made elsewhere", [&] { scene.CreateGameObject("New", other); }, false, false},
+        {"a component added below", [&] { mid->AddComponent<Recorder>(); }, true, false},
+        {"a component destroyed below", [&] { scene.DestroyImmediate(mid->GetComponent<Recorder>()); }, true, false},
+        {"an object destroyed below", [&] { scene.DestroyImmediate(scene.CreateGameObject("Gone", leaf)); }, true, true},
         {"a destroy carried out at the frame's end",
          [&] {
-             scene.Destroy(scene.CreateGameObject("Later", other));
-             const uint64_t before = scene.structureCount();
+             GameObject* later = scene.CreateGameObject("Later", leaf);
+             const uint32_t before = root->treeChangeCount();
+             scene.Destroy(later);
              world.Step();
-             EXPECT_NE(scene.structureCount(), before);
+             EXPECT_NE(root->treeChangeCount(), before);
          },
-         true},
-        {"a parent change", [&] { child->transform()->SetParent(other->transform(), true); }, true},
-        {"back to the top", [&] { child->transform()->SetParent(nullptr, true); }, true},
-        {"deactivated", [&] { child->SetActive(false); }, true},
-        {"activated", [&] { child->SetActive(true); }, true},
-        {"a transform replaced", [&] { other->AddComponent<PivotTransform>(); }, true},
-        {"moved and read", [&] {
-             child->transform()->SetPosition({1, 2, 3});
-             (void)child->transform()->position();
+         true, true},
+        {"an object put below", [&] { other->transform()->SetParent(leaf->transform(), true); }, true, true},
+        {"an ancestor deactivated", [&] { mid->SetActive(false); }, true, true},
+        {"an ancestor activated", [&] { mid->SetActive(true); }, true, true},
+        {"the object itself deactivated", [&] { leaf->SetActive(false); }, true, true},
+        {"the object itself activated", [&] { leaf->SetActive(true); }, true, true},
+        {"a transform replaced below", [&] { leaf->AddComponent<PivotTransform>(); }, true, true},
+        {"a component added elsewhere", [&] { scene.CreateGameObject("Apart")->AddComponent<Recorder>(); }, false, false},
+        {"moved and read",
+         [&] {
+             leaf->transform()->SetPosition({1, 2, 3});
+             (void)leaf->transform()->position();
              (void)scene.FindObjectsOfType<Recorder>();
-         }, false},
-        {"a component disabled", [&] { child->GetComponent<Recorder>()->SetEnabled(false); }, false},
+         },
+         false, false},
+        {"a component disabled", [&] { leaf->GetComponent<Recorder>()->SetEnabled(false); }, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const uint64_t kept = scene.structureCount();
+        const uint32_t atRoot = root->treeChangeCount(), atLeaf = leaf->treeChangeCount();
         c.change();
-        EXPECT_EQ(scene.structureCount() != kept, c.counts);
+        EXPECT_EQ(root->treeChangeCount() != atRoot, c.countsAtRoot);
+        EXPECT_EQ(leaf->treeChangeCount() != atLeaf, c.countsAtLeaf);
     }
 }
 
