@@ -259,6 +259,22 @@ TEST(Instantiate, CopiesALiveObjectKeepingRefsThatPointOutside) {
     // The copy is its own: destroying the source leaves it whole.
     s.DestroyImmediate(src);
     EXPECT_EQ(c->door.Get(), copyDoor->GetComponent<DoorInfo>());
+
+    // A copy of the copy points into itself, not into the copy it was made from.
+    GameObject* again = s.Instantiate(copy, outside);
+    auto* a = again->GetComponent<AllKinds>();
+    GameObject* againDoor = Child(again, "Door");
+    ASSERT_TRUE(againDoor);
+    EXPECT_EQ(a->door.Get(), againDoor->GetComponent<DoorInfo>());
+    EXPECT_EQ(a->object.Get(), outside);
+    EXPECT_EQ(a->objects[0].Get(), again);
+    EXPECT_EQ(a->objects[1].Get(), outside);
+    EXPECT_EQ(a->objects[2].Get(), againDoor);
+    EXPECT_EQ(a->plans, c->plans);
+    EXPECT_FLOAT_EQ(againDoor->GetComponent<DoorInfo>()->width, 9.f);
+    EXPECT_FALSE(againDoor->activeSelf());
+    EXPECT_EQ(c->objects[0].Get(), copy) << "the first copy is left as it was";
+    EXPECT_EQ(c->objects[2].Get(), copyDoor);
 }
 
 TEST(Instantiate, LeavesOutComponentsThatAreNotRegisteredAndSaysSo) {

@@ -334,6 +334,53 @@ TEST_F(Lifecycle, ComponentDestroyingItsOwnObjectInUpdateIsSafe) {
     EXPECT_FALSE(o);
 }
 
+// Hooks of a destroy that destroy other objects: a later sibling still waiting in the walk, a
+// tree elsewhere (from OnDestroy) and another object (from OnDisable). Each goes whole, at once,
+// once, in the order of the calls; the walk goes on past the sibling already gone.
+class Destroyer : public Recorder {
+    ENGINE_COMPONENT(Destroyer)
+public:
+    std::vector<Ref<GameObject>> onDestroy, onDisable;
+    void OnDisable() override {
+        Recorder::OnDisable();
+        for (auto& o : onDisable) scene().DestroyImmediate(o.Get());
+    }
+    void OnDestroy() override {
+        Recorder::OnDestroy();
+        for (auto& o : onDestroy) scene().DestroyImmediate(o.Get());
+    }
+};
+
+TEST_F(Lifecycle, ADestroyInsideAnotherDestroysHooksGoesWholeAndOnce) {
+    World world;
+    Recorder* a = Quiet(world, "A");
+    GameObject* root = a->gameObject();
+    auto* a1 = Quiet<Destroyer>(world, "A1", root);
+    auto* a2 = Quiet<Destroyer>(world, "A2", root);
+    Recorder* a3 = Quiet(world, "A3", root);
+    Recorder* b = Quiet(world, "B");
+    g_nextTag = "B'";
+    b->gameObject()->AddComponent<Recorder>()->recordPasses = false;
+    Quiet(world, "B1", b->gameObject());
+    Recorder* c = Quiet(world, "C");
+    a1->onDestroy = {Ref<GameObject>(a3->gameObject()), Ref<GameObject>(b->gameObject())};
+    a2->onDisable = {Ref<GameObject>(c->gameObject())};
+    std::vector<Ref<GameObject>> all = {root, a1->gameObject(), a2->gameObject(), a3->gameObject(),
+                                        b->gameObject(), c->gameObject()};
+    journal.clear();
+
+    world.scene().Destroy(root);
+    world.Step();
+    std::erase_if(journal, [](const std::string& e) { return e.ends_with(".Start"); });
+    EXPECT_EQ(journal, (std::vector<std::string>{"A1.OnDisable", "A1.OnDestroy", "A3.OnDisable", "A3.OnDestroy",
+                                                 "B1.OnDisable", "B1.OnDestroy", "B.OnDisable", "B'.OnDisable",
+                                                 "B.OnDestroy", "B'.OnDestroy", "A2.OnDisable", "C.OnDisable",
+                                                 "C.OnDestroy", "A2.OnDestroy", "A.OnDisable", "A.OnDestroy"}));
+    for (auto& o : all) EXPECT_FALSE(o);
+    EXPECT_EQ(world.scene().objectCount(), 0u);
+    EXPECT_TRUE(world.scene().FindObjectsOfType<Recorder>(true).empty());
+}
+
 TEST(Hierarchy, WorldValuesFollowParentsAndSetParentKeepsWorldPose) {
     World world;
     Transform* parent = world.scene().CreateGameObject("P")->transform();
