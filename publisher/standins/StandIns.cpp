@@ -81,12 +81,11 @@ void ConfigurePushMessaging(const SdkEnvironment& env) {
     StandIns::SchedulePushToken(token, delay);
 }
 
-void Tick(SdkEnvironment& env) {
+void Tick(SdkEnvironment& env, PushMessaging& push) {
     if (auto* fb = StandIns::Facebook(env)) fb->Tick();
     if (auto* n = StandIns::AdNetwork(env)) n->Tick();
     if (auto* c = StandIns::CrossPromo(env)) c->Tick();
     if (auto* a = StandIns::AppsFlyer(env)) a->Tick();
-    PushMessaging& push = ClassState<PushMessaging>();
     if (push.token && engine::Engine::Current().time().realtimeSinceStartup + 1e-6 >= push.due) {
         std::string token = std::move(*push.token);
         push.token.reset();
@@ -112,7 +111,10 @@ void SetUp(SdkEnvironment& env) {
     ConfigurePushMessaging(env);
     env.SetMoPubSdk(
         std::make_unique<SandboxMoPubSdk>(SandboxMoPubSettings::FromJson(settings.value("moPub", nlohmann::json()), where)));
-    ClassStates().AddFrameHook([&env] { Tick(env); });
+    // Looked up once, not every frame: the state lives as long as the hook (the store drops its
+    // hooks before its states).
+    PushMessaging& push = ClassState<PushMessaging>();
+    ClassStates().AddFrameHook([&env, &push] { Tick(env, push); });
 }
 
 [[maybe_unused]] const bool kInstalled = (StandIns::Install(), true);
