@@ -1,6 +1,7 @@
 #include "game/enemies/EnemyHumanInfo.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/animation/Animator.h"
 #include "engine/animation/SkinnedMeshRenderer.h"
@@ -21,10 +22,17 @@ using engine::Ref;
 using engine::vec3;
 
 namespace {
-// Turns the enemy's backward axis (its visible front) toward `look`; no turn for a zero vector.
-quat FacingAway(vec3 look, quat current) {
-    if (glm::dot(look, look) < 1e-8f) return current;
+// The rotation that turns the enemy's backward axis (its visible front) toward `look`; none for
+// a zero vector. Worked out once per turn: the loops below ease toward it frame after frame.
+std::optional<quat> FacingAway(vec3 look) {
+    if (glm::dot(look, look) < 1e-8f) return std::nullopt;
     return engine::LookRotation(look) * engine::AngleAxis(180.f, engine::kUp);
+}
+
+// One easing step toward `facing` (no turn without one).
+void EaseToward(engine::Transform* tr, const std::optional<quat>& facing) {
+    const quat current = tr->localRotation();
+    tr->SetLocalRotation(engine::Slerp(current, facing ? *facing : current, 0.25f));
 }
 }  // namespace
 
@@ -102,7 +110,7 @@ engine::Routine EnemyHumanInfo::AccessToPlayerThenAttack(vec3 targetPos, float d
     if (!e) co_return;
     if (engine::Animator* anim = e->ThisAnim()) anim->SetTrigger("Running");
     const vec3 start = e->transform()->position();
-    const vec3 look{targetPos.x - start.x, 0.f, targetPos.z - start.z};
+    const std::optional<quat> facing = FacingAway({targetPos.x - start.x, 0.f, targetPos.z - start.z});
     float elapsed = 0.f;
     for (;;) {
         e = self.Get();
@@ -111,7 +119,7 @@ engine::Routine EnemyHumanInfo::AccessToPlayerThenAttack(vec3 targetPos, float d
         const float t = accessTime > 0.f ? elapsed / accessTime : 2.f;
         engine::Transform* tr = e->transform();
         tr->SetPosition(start + (targetPos - start) * std::min(t, 1.f));
-        tr->SetLocalRotation(engine::Slerp(tr->localRotation(), FacingAway(look, tr->localRotation()), 0.25f));
+        EaseToward(tr, facing);
         if (t > 1.f) break;
         co_await engine::WaitForFixedStep{};
     }
@@ -119,7 +127,7 @@ engine::Routine EnemyHumanInfo::AccessToPlayerThenAttack(vec3 targetPos, float d
     engine::Bounds body(e->transform()->position(), vec3{0.f});
     if (EnemyTarget* t = rememberedTarget.Get()) body = t->NowPlayerBodyBounds();
     const vec3 at = e->transform()->position();
-    const vec3 lookToPlayer{body.max().x - at.x, 0.f, body.max().z - at.z};
+    const std::optional<quat> facingPlayer = FacingAway({body.max().x - at.x, 0.f, body.max().z - at.z});
     if (engine::Animator* anim = e->ThisAnim()) {
         anim->SetTrigger("Idle");
         anim->SetInteger("Param_Attack", engine::Random::Range(0, 10));
@@ -128,8 +136,7 @@ engine::Routine EnemyHumanInfo::AccessToPlayerThenAttack(vec3 targetPos, float d
     for (;;) {
         e = self.Get();
         if (!e) co_return;
-        engine::Transform* tr = e->transform();
-        tr->SetLocalRotation(engine::Slerp(tr->localRotation(), FacingAway(lookToPlayer, tr->localRotation()), 0.25f));
+        EaseToward(e->transform(), facingPlayer);
         co_await engine::WaitForFrame{};
     }
 }
