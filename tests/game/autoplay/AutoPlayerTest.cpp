@@ -115,6 +115,26 @@ TEST_F(AutoPlayerTest, KeepsOutOfTheLaneOfAChargingEnemy) {
     EXPECT_LT(Choose(), 0.f);
 }
 
+// The animal's width is what its body's colliders give, whatever came and went below it since
+// the last plan: a wide part added below it, then moved away again.
+TEST_F(AutoPlayerTest, PlansWithTheAnimalsWidthAsItsBodyChanges) {
+    player->GetComponent<engine::BoxCollider>()->size.x = 0.2f;
+    Cone(1.f, 6.f);
+    Item(ItemTypeName::ScoreAdder, 0.f, 6.f);
+    const float narrow = Choose();
+    EXPECT_NEAR(narrow, 0.f, 0.3f) << "slim enough to take the adder beside the cone";
+
+    GameObject* part = world.scene().CreateGameObject("WidePart", player->gameObject());
+    part->AddComponent<engine::BoxCollider>()->size = {2.f, 1.f, 1.f};
+    EXPECT_LT(Choose(), -0.5f) << "too wide for the adder now: it keeps clear of the cone";
+
+    part->transform()->SetParent(nullptr, true);
+    EXPECT_FLOAT_EQ(Choose(), narrow) << "the part no longer belongs to the animal";
+    part->transform()->SetParent(player->transform(), true);
+    part->SetActive(false);
+    EXPECT_FLOAT_EQ(Choose(), narrow) << "an inactive part does not count";
+}
+
 TEST(AutoPlayerSkill, BlundersComeInProportionAndTheSameWayEveryTime) {
     struct Case {
         float skill;
