@@ -8,9 +8,10 @@
 namespace engine {
 
 void IdRemap::Seal() {
-    // Stable, and the search finds the first of equal keys: a source met twice maps to its
-    // first copy.
-    std::stable_sort(pairs_.begin(), pairs_.end(), [](const Pair& a, const Pair& b) { return a.key < b.key; });
+    // The search finds the first of equal keys, so equal keys sort by insertion. (No stable
+    // sort: it would take a buffer for every copy.)
+    std::sort(pairs_.begin(), pairs_.end(),
+              [](const Pair& a, const Pair& b) { return a.key != b.key ? a.key < b.key : a.order < b.order; });
 }
 
 const ObjectId* IdRemap::Find(uint64_t key) const {

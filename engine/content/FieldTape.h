@@ -29,7 +29,7 @@ inline uint64_t RemapKey(ObjectId id) { return (uint64_t(id.slot) << 32) | id.ge
 class IdRemap {
 public:
     void reserve(size_t n) { pairs_.reserve(n); }
-    void emplace(uint64_t key, ObjectId to) { pairs_.push_back({key, to}); }
+    void emplace(uint64_t key, ObjectId to) { pairs_.push_back({key, to, static_cast<uint32_t>(pairs_.size())}); }
     void Seal();
     const ObjectId* Find(uint64_t key) const;
 
@@ -37,6 +37,7 @@ private:
     struct Pair {
         uint64_t key;
         ObjectId to;
+        uint32_t order;  // of insertion: a source met twice maps to its first copy
     };
     std::vector<Pair> pairs_;
 };

@@ -68,6 +68,14 @@ float HalfWidthOf(const engine::GameObject* o, float fallback) {
     return HalfWidthOfColliders(colliders, fallback);
 }
 
+// Scene::FindObjectsOfType into a list kept from frame to frame (the plan runs every frame).
+template <class T>
+void FindLive(const engine::Scene& scene, std::vector<T*>& out) {
+    out.clear();
+    for (engine::Component* c : scene.ComponentsOfType(engine::ComponentKinds::QueryOf<T>()))
+        if (c && c->alive() && c->gameObject()->activeInHierarchy()) out.push_back(engine::ComponentAs<T>(c));
+}
+
 // The animal's colliders, looked for under its whole body (hundreds of spheres) only when its
 // tree changed since the last look: the same body keeps the same colliders.
 float AnimalHalfWidthOf(const engine::GameObject* animal, float fallback) {
@@ -196,6 +204,10 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead, float
     static std::vector<Thing> things;
     static std::vector<Sweep> sweeps;
     static std::vector<float> candidates;
+    static std::vector<ItemInfo*> items;
+    static std::vector<ObstacleInfo*> obstacles;
+    static std::vector<EnemyHumanInfo*> enemies;
+    static std::vector<MathGateInfo*> gates;
     things.clear();
     auto ahead = [&](float z) { return z > p.z + 0.3f && z < p.z + lookAhead; };
     // A hazard still level with the animal can still be touched: it stays in the plan until it
@@ -203,7 +215,8 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead, float
     auto hazardAhead = [&](float z) { return z > p.z - 1.2f && z < p.z + lookAhead; };
     const float playerSpeed = std::max(player.nowSpeed, 1.f);
 
-    for (ItemInfo* item : scene.FindObjectsOfType<ItemInfo>()) {
+    FindLive(scene, items);
+    for (ItemInfo* item : items) {
         vec3 at = item->transform()->position();
         if (item->isDestroyed || !ahead(at.z)) continue;
         float v = item->thisItemTypeName == ItemTypeName::ScoreAdder ? 1.f
@@ -211,7 +224,8 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead, float
                                                                     : -1.f;
         things.push_back({at.x, at.z, HalfWidthOf(item->gameObject(), 0.7f), v});
     }
-    for (ObstacleInfo* obstacle : scene.FindObjectsOfType<ObstacleInfo>()) {
+    FindLive(scene, obstacles);
+    for (ObstacleInfo* obstacle : obstacles) {
         vec3 at = obstacle->transform()->position();
         if (obstacle->isDestroyed) continue;
         SweepsOf(*obstacle, sweeps);
@@ -222,7 +236,8 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead, float
             things.push_back({sweep.x, nearZ, sweep.halfWidth, -5.f});
         }
     }
-    for (EnemyHumanInfo* enemy : scene.FindObjectsOfType<EnemyHumanInfo>()) {
+    FindLive(scene, enemies);
+    for (EnemyHumanInfo* enemy : enemies) {
         vec3 at = enemy->transform()->position();
         if (enemy->isDestroyed) continue;
         // A charging enemy closes the gap at both speeds: plan for where the two will meet.
@@ -232,7 +247,8 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead, float
         things.push_back({at.x, z, HalfWidthOf(enemy->gameObject(), 0.45f), -static_cast<float>(enemy->enemyHP), false,
                           enemy->usePlayerDetecting});
     }
-    for (MathGateInfo* gate : scene.FindObjectsOfType<MathGateInfo>()) {
+    FindLive(scene, gates);
+    for (MathGateInfo* gate : gates) {
         vec3 at = gate->transform()->position();
         if (gate->isDestroyed) continue;
         if (GroupIsSpent(*gate)) {
