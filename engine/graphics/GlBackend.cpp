@@ -195,7 +195,8 @@ GlBackend::Program GlBackend::Link(const char* vertex, const char* lighting, con
     p.view = loc("uView");
     p.projection = loc("uProjection");
     p.inverseView = loc("uInverseView");
-    p.shadowViewProjection = loc("uShadowViewProjection");
+    p.shadowMatrix = loc("uShadowMatrix");
+    p.viewToShadow = loc("uViewToShadow");
     p.uvTransform = loc("uUvTransform");
     p.emission = loc("uEmission");
     p.color = loc("uColor");
@@ -207,7 +208,6 @@ GlBackend::Program GlBackend::Link(const char* vertex, const char* lighting, con
     p.ambient = loc("uAmbient");
     p.shadowStrength = loc("uShadowStrength");
     p.shadowMap = loc("uShadowMap");
-    p.shadowTexel = loc("uShadowTexel");
     p.shadowCasters = loc("uShadowCasters");
     p.sphere = loc("uSphere");
     p.orthographic = loc("uOrthographic");
@@ -229,12 +229,17 @@ void GlBackend::SetPassUniforms(const Program& p, const DrawPass& pass, bool sha
     glUniformMatrix4fv(p.view, 1, GL_FALSE, glm::value_ptr(pass.view));
     glUniformMatrix4fv(p.projection, 1, GL_FALSE, glm::value_ptr(pass.projection));
     glUniformMatrix4fv(p.inverseView, 1, GL_FALSE, glm::value_ptr(inverseView));
-    glUniformMatrix4fv(p.shadowViewProjection, 1, GL_FALSE, glm::value_ptr(pass.shadowViewProjection));
+    // Clip space of the light's orthographic view to the map's u, v and depth (0..1).
+    glm::mat4 toMap(0.5f);
+    toMap[3] = glm::vec4(0.5f, 0.5f, 0.5f, 1.f);
+    const glm::mat4 shadowMatrix = toMap * pass.shadowViewProjection;
+    const glm::mat4 viewToShadow = shadowMatrix * inverseView;
+    glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(shadowMatrix));
+    glUniformMatrix4fv(p.viewToShadow, 1, GL_FALSE, glm::value_ptr(viewToShadow));
     glUniform3fv(p.lightDirection, 1, glm::value_ptr(pass.light.direction));
     glUniform3fv(p.lightColor, 1, glm::value_ptr(pass.light.color));
     glUniform3fv(p.ambient, 1, glm::value_ptr(pass.light.ambient));
     glUniform1f(p.shadowStrength, shadows ? pass.light.shadowStrength : 0.f);
-    glUniform2f(p.shadowTexel, 1.f / static_cast<float>(shadowSize_), 1.f / static_cast<float>(shadowSize_));
     glUniform4fv(p.shadowCasters, 1, glm::value_ptr(pass.shadowCasters));
 }
 

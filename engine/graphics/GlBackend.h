@@ -68,10 +68,10 @@ private:
     // Uniform locations of one program; -1 for the ones it does not have (GL ignores those).
     struct Program {
         unsigned id = 0;
-        int viewProjection = -1, view = -1, projection = -1, inverseView = -1, shadowViewProjection = -1,
+        int viewProjection = -1, view = -1, projection = -1, inverseView = -1, shadowMatrix = -1, viewToShadow = -1,
             uvTransform = -1, emission = -1, color = -1, texture = -1, useTexture = -1, lit = -1,
             lightDirection = -1, lightColor = -1, ambient = -1, shadowStrength = -1, shadowMap = -1,
-            shadowTexel = -1, shadowCasters = -1, sphere = -1, orthographic = -1, depthOnly = -1;
+            shadowCasters = -1, sphere = -1, orthographic = -1, depthOnly = -1;
     };
 
     void Fail(const std::string& what);

@@ -20,12 +20,12 @@ layout(location = 6) in vec4 aModel2;
 layout(location = 7) in vec4 aModel3;
 layout(location = 8) in vec4 aTint;
 uniform mat4 uViewProjection;
-uniform mat4 uShadowViewProjection;
+uniform mat4 uShadowMatrix;  // world to the shadow map's u, v and depth (an orthographic view)
 uniform vec4 uUvTransform;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
-out vec4 vShadowPosition;
+out vec3 vShadowPosition;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -35,7 +35,7 @@ void main() {
     vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-12)));
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     vColor = aColor * aTint;
-    vShadowPosition = uShadowViewProjection * world;
+    vShadowPosition = (uShadowMatrix * world).xyz;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -50,32 +50,23 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform float uShadowStrength;
 uniform sampler2DShadow uShadowMap;
-uniform vec2 uShadowTexel;
 uniform vec4 uShadowCasters;  // uv rectangle of the map that casters cover
 layout(location = 0) out vec4 oColor;
 
-// Share of the sun that reaches this point: four comparisons of the shadow map around it, each
-// already filtered between texels by the hardware, for a soft edge at little cost.
-float SunVisibility(vec4 shadowPosition, float slope) {
-    vec3 p = shadowPosition.xyz / shadowPosition.w * 0.5 + 0.5;
+// Share of the sun that reaches this point (u, v and depth in the shadow map): one comparison of
+// the map, filtered between its four nearest texels by the hardware, which softens a shadow's
+// edge over about a texel. A software rasteriser runs both sides of every branch that pixels of a
+// block take differently, so a lookup behind an "only near an edge" test costs every lit pixel:
+// four more of them for a wider edge cost a third of the scene's shading on llvmpipe.
+float SunVisibility(vec3 p, float slope) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // Where nothing cast a shadow the four lookups would all answer "lit".
+    // Where nothing cast a shadow the lookup would answer "lit".
     if (any(lessThan(p.xy, uShadowCasters.xy)) || any(greaterThan(p.xy, uShadowCasters.zw))) return 1.0;
     float bias = 0.0008 + 0.0025 * slope;
-    // Away from a shadow's edge one filtered lookup already answers wholly lit or wholly dark;
-    // only near an edge do the four below soften it (a quarter of the lookups on most pixels).
-    float centre = texture(uShadowMap, vec3(p.xy, p.z - bias));
-    if (centre == 1.0 || centre == 0.0) return centre;
-    float sum = 0.0;
-    vec2 o = uShadowTexel * 0.75;
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-o.x, -o.y), p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(o.x, -o.y), p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(-o.x, o.y), p.z - bias));
-    sum += texture(uShadowMap, vec3(p.xy + vec2(o.x, o.y), p.z - bias));
-    return sum * 0.25;
+    return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
 
-vec4 Shade(vec4 base, vec3 normal, vec4 shadowPosition) {
+vec4 Shade(vec4 base, vec3 normal, vec3 shadowPosition) {
     if (uLit != 0) {
         vec3 n = normalize(normal);
         float facing = dot(n, -uLightDirection);
@@ -100,7 +91,7 @@ uniform int uUseTexture;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
-in vec4 vShadowPosition;
+in vec3 vShadowPosition;
 void main() {
     vec4 base = uColor * vColor;
     if (uUseTexture != 0) base *= texture(uTexture, vUv);
@@ -149,7 +140,7 @@ void main() {
 inline constexpr const char* kImpostorFragment = R"(
 uniform mat4 uProjection;
 uniform mat4 uInverseView;
-uniform mat4 uShadowViewProjection;
+uniform mat4 uViewToShadow;  // view space to the shadow map's u, v and depth
 uniform int uOrthographic;
 uniform int uDepthOnly;
 in vec3 vCenter;
@@ -177,8 +168,7 @@ void main() {
         return;
     }
     vec3 normal = mat3(uInverseView) * ((hit - vCenter) / vRadius);
-    vec4 world = uInverseView * vec4(hit, 1.0);
-    oColor = Shade(uColor * vColor, normal, uShadowViewProjection * world);
+    oColor = Shade(uColor * vColor, normal, (uViewToShadow * vec4(hit, 1.0)).xyz);
 }
 )";
 
