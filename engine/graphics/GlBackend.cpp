@@ -60,9 +60,10 @@ GlBackend::GlBackend() {
     mesh_ = Link(glsl::kMeshVertex, glsl::kLighting, glsl::kMeshFragment, "mesh");
     impostor_ = Link(glsl::kImpostorVertex, glsl::kLighting, glsl::kImpostorFragment, "sphere impostor");
     impostorShadow_ = Link(glsl::kImpostorVertex, glsl::kLighting, glsl::kImpostorFragment, "sphere impostor");
+    unlit_ = Link(glsl::kUnlitVertex, nullptr, glsl::kUnlitFragment, "unlit");
     shadow_ = Link(glsl::kShadowVertex, nullptr, glsl::kShadowFragment, "shadow");
     if (failed_) return;
-    for (const Program* p : {&mesh_, &impostor_, &impostorShadow_}) {
+    for (const Program* p : {&mesh_, &impostor_, &impostorShadow_, &unlit_}) {
         glUseProgram(p->id);
         glUniform1i(p->texture, 0);
         glUniform1i(p->shadowMap, 1);
@@ -114,7 +115,7 @@ GlBackend::~GlBackend() {
     for (auto& [key, m] : meshes_) freeMesh(m);
     freeMesh(uncached_);
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
-    for (const Program* p : {&mesh_, &impostor_, &impostorShadow_, &shadow_})
+    for (const Program* p : {&mesh_, &impostor_, &impostorShadow_, &unlit_, &shadow_})
         if (p->id) glDeleteProgram(p->id);
     if (quadVao_) glDeleteVertexArrays(1, &quadVao_);
     if (quadVbo_) glDeleteBuffers(1, &quadVbo_);
@@ -212,6 +213,7 @@ GlBackend::Program GlBackend::Link(const char* vertex, const char* lighting, con
     p.sphere = loc("uSphere");
     p.orthographic = loc("uOrthographic");
     p.depthOnly = loc("uDepthOnly");
+    p.softDisc = loc("uSoftDisc");
     return p;
 }
 
@@ -389,6 +391,7 @@ void GlBackend::ApplyMaterial(const Program& p, const DrawList& list, const Mate
     glUniform4fv(p.uvTransform, 1, glm::value_ptr(m.uvTransform));
     glUniform3fv(p.emission, 1, glm::value_ptr(m.emission));
     glUniform1i(p.lit, m.lit && phase != DrawPhase::Overlay ? 1 : 0);
+    glUniform1i(p.softDisc, m.softDisc ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     if (m.texture >= 0 && static_cast<size_t>(m.texture) < list.textures.size()) {
         glBindTexture(GL_TEXTURE_2D, frameTextures_[static_cast<size_t>(m.texture)]);
@@ -451,7 +454,7 @@ void GlBackend::DrawBatch(const DrawList& list, const Batch& b, FrameStats& stat
         stats.triangles += uint64_t(mesh->indexCount / 3) * b.instanceCount;
     } else {
         if (b.indexCount == 0) return;
-        ApplyMaterial(mesh_, list, material, b.phase);
+        ApplyMaterial(material.lit && b.phase != DrawPhase::Overlay ? mesh_ : unlit_, list, material, b.phase);
         glBindVertexArray(dynamicVao_);
         boundVao_ = dynamicVao_;
         // The list's own vertices are already in world (or screen) space.
@@ -660,6 +663,7 @@ void GlBackend::Execute(const DrawList& list, FrameStats& stats) {
         }
         SetPassUniforms(mesh_, pass, shadows);
         SetPassUniforms(impostor_, pass, shadows);
+        SetPassUniforms(unlit_, pass, false);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowDepth_);
         for (uint32_t i = 0; i < pass.batchCount; ++i) DrawBatch(list, list.batches[pass.firstBatch + i], stats);

@@ -71,7 +71,7 @@ private:
         int viewProjection = -1, view = -1, projection = -1, inverseView = -1, shadowMatrix = -1, viewToShadow = -1,
             uvTransform = -1, emission = -1, color = -1, texture = -1, useTexture = -1, lit = -1,
             lightDirection = -1, lightColor = -1, ambient = -1, shadowStrength = -1, shadowMap = -1,
-            shadowCasters = -1, sphere = -1, orthographic = -1, depthOnly = -1;
+            shadowCasters = -1, sphere = -1, orthographic = -1, depthOnly = -1, softDisc = -1;
     };
 
     void Fail(const std::string& what);
@@ -99,7 +99,7 @@ private:
     bool failed_ = false;
     bool gles_ = false;
     std::string rendererName_;
-    Program mesh_, impostor_, shadow_, impostorShadow_;
+    Program mesh_, impostor_, shadow_, impostorShadow_, unlit_;
     unsigned currentProgram_ = 0;
     unsigned quadVao_ = 0, quadVbo_ = 0, quadIbo_ = 0;
     unsigned shadowFbo_ = 0, shadowDepth_ = 0;

@@ -2,7 +2,12 @@
 // "#version 330 core" (desktop GL 3.3) and as "#version 300 es" (GLES 3.0 / WebGL2). GlBackend
 // puts the version line first and joins the pieces: the mesh program is kMeshVertex with
 // kLighting + kMeshFragment, the sphere impostor program kImpostorVertex with kLighting +
-// kImpostorFragment, the shadow-map program kShadowVertex with kShadowFragment.
+// kImpostorFragment, the unlit program kUnlitVertex with kUnlitFragment, the shadow-map program
+// kShadowVertex with kShadowFragment.
+//
+// On a software rasteriser (llvmpipe) a pixel's shader runs both sides of every branch that the
+// pixels of its block take differently, and works out every input it reads: only branches on
+// uniforms (the same for the whole draw) save work there, so the costly parts sit behind those.
 #pragma once
 
 namespace engine::glsl {
@@ -169,6 +174,42 @@ void main() {
     }
     vec3 normal = mat3(uInverseView) * ((hit - vCenter) / vRadius);
     oColor = Shade(uColor * vColor, normal, (uViewToShadow * vec4(hit, 1.0)).xyz);
+}
+)";
+
+// The list's own unlit geometry (UI, labels, particles): colour, texture or the soft dot, and
+// nothing a lit surface needs.
+inline constexpr const char* kUnlitVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProjection;
+uniform vec4 uUvTransform;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kUnlitFragment = R"(
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform sampler2D uTexture;
+uniform int uUseTexture;
+uniform int uSoftDisc;
+in vec2 vUv;
+in vec4 vColor;
+layout(location = 0) out vec4 oColor;
+void main() {
+    vec4 base = uColor * vColor;
+    if (uUseTexture != 0) base *= texture(uTexture, vUv);
+    // The round dot: opaque in the middle, fading out over the outer third of its radius.
+    if (uSoftDisc != 0) base.a *= clamp((1.0 - length(vUv * 2.0 - 1.0)) / 0.35, 0.0, 1.0);
+    base.rgb += uEmission;
+    oColor = base;
 }
 )";
 

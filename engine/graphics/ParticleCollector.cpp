@@ -1,9 +1,10 @@
-// Draws ParticleSystem: the particles of each system as quads facing the view camera (or a
-// mesh per particle in Mesh mode), coloured and sized as the simulation left them, after all
+// Draws ParticleSystem: the particles of each system as quads facing the view camera (octagons
+// for the built-in round dot; a mesh per particle in Mesh mode), coloured and sized as the simulation left them, after all
 // other transparent things and back to front.
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <glm/ext/matrix_transform.hpp>
 #include <vector>
@@ -21,25 +22,14 @@
 namespace engine {
 namespace {
 
-constexpr uint64_t kSoftDiscKey = 0x5041525449000001ull;
 constexpr uint64_t kParticleMaterialKey = 0x5041525449000003ull;
 
-// A round, soft-edged white dot: what a particle without a material looks like.
-const std::vector<uint8_t>& SoftDisc() {
-    static const std::vector<uint8_t> pixels = [] {
-        constexpr int n = 64;
-        std::vector<uint8_t> p(size_t(n) * n * 4, 255);
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                float dx = (float(x) + 0.5f) / n * 2.f - 1.f, dy = (float(y) + 0.5f) / n * 2.f - 1.f;
-                float d = std::sqrt(dx * dx + dy * dy);
-                float a = std::clamp((1.f - d) / 0.35f, 0.f, 1.f);
-                p[(size_t(y) * n + size_t(x)) * 4 + 3] = static_cast<uint8_t>(a * 255.f + 0.5f);
-            }
-        return p;
-    }();
-    return pixels;
-}
+// A particle without a material is a round dot (MaterialView::softDisc): drawn as the octagon
+// around its circle rather than the square, it shades a sixth fewer pixels that would show
+// nothing, which the finale's clouds of puffs cover the screen with.
+constexpr int kDiscCorners = 8;
+const uint32_t kDiscTriangles[] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6, 0, 6, 7};
+const uint32_t kQuadTriangles[] = {0, 1, 2, 0, 2, 3};
 
 class ParticleCollector final : public DrawCollector {
 public:
@@ -89,13 +79,8 @@ private:
             m = gather.list().materials[size_t(AddMaterialView(gather, material, false))];
             m.key ^= kParticleMaterialKey;
         } else {
-            TextureView disc;
-            disc.key = kSoftDiscKey;
-            disc.revision = 1;
-            disc.pixels = SoftDisc().data();
-            disc.width = disc.height = 64;
             m.key = kParticleMaterialKey;
-            m.texture = gather.AddTexture(disc);
+            m.softDisc = true;
         }
         // Particles glow in their own colours: no sun, no shadow, always blended.
         m.lit = false;
@@ -106,9 +91,13 @@ private:
         const glm::vec3 right = camera.transform()->right();
         const glm::vec3 up = camera.transform()->up();
         const glm::vec3 normal = -camera.transform()->forward();
-        indices_.clear();
-        for (uint32_t i = 0; i < particles.size(); ++i)
-            for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices_.push_back(i * 4 + k);
+        // The octagon's corners: a circle of radius 1 about the uv square's middle fits inside.
+        const float reach = 1.f / std::cos(glm::radians(22.5f));
+        glm::vec2 disc[kDiscCorners];
+        for (int k = 0; k < kDiscCorners; ++k) {
+            const float angle = glm::radians(22.5f + 45.f * float(k));
+            disc[k] = glm::vec2(std::cos(angle), std::sin(angle)) * reach;
+        }
         // One item per particle keeps them in depth order among themselves and other systems.
         for (uint32_t i = 0; i < particles.size(); ++i) {
             const Particle& p = particles[i];
@@ -123,7 +112,13 @@ private:
             item.center = center;
             item.radius = half * 1.5f;
             item.layer = layer;
-            Vertex* v = gather.AddGeometry(item, 4, indices_.data(), 6);
+            if (m.softDisc) {
+                Vertex* v = gather.AddGeometry(item, kDiscCorners, kDiscTriangles, std::size(kDiscTriangles));
+                for (int k = 0; k < kDiscCorners; ++k)
+                    v[k] = {center + r * disc[k].x + u * disc[k].y, normal, disc[k] * 0.5f + 0.5f, p.color.vec4()};
+                continue;
+            }
+            Vertex* v = gather.AddGeometry(item, 4, kQuadTriangles, std::size(kQuadTriangles));
             const glm::vec3 corners[4] = {center - r - u, center - r + u, center + r + u, center + r - u};
             const glm::vec2 uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
             for (int k = 0; k < 4; ++k) v[k] = {corners[k], normal, uvs[k], p.color.vec4()};
@@ -132,7 +127,6 @@ private:
     }
 
     std::vector<ParticleSystem*> systems_;
-    std::vector<uint32_t> indices_;
 };
 
 }  // namespace

@@ -66,6 +66,9 @@ struct MaterialView {
     glm::vec3 emission{0.f};                    // added after lighting
     bool lit = true;
     bool castsShadow = true;
+    // Alpha shaped as a round dot with a soft rim over the uv square (what a particle without a
+    // material looks like), worked out per pixel instead of read from a texture.
+    bool softDisc = false;
     BlendMode blend = BlendMode::Opaque;
 };
 

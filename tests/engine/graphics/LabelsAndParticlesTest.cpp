@@ -5,6 +5,7 @@
 #include "engine/graphics/RecordingBackend.h"
 #include "engine/graphics/RenderSystem.h"
 #include "engine/particles/ParticleSystem.h"
+#include "engine/particles/ParticleSystemRenderer.h"
 #include "engine/render/TextMesh.h"
 #include "engine/render/render.h"
 #include "engine/testing/World.h"
@@ -64,26 +65,55 @@ TEST_F(LabelsAndParticlesTest, ALabelWithoutAFontOrTextDrawsNothing) {
     EXPECT_TRUE(Draws(DrawPhase::Transparent).empty());
 }
 
-TEST_F(LabelsAndParticlesTest, ParticlesDrawLastAsQuadsFacingTheCamera) {
-    GameObject* o = world.scene().CreateGameObject("Sparks");
-    o->transform()->SetPosition({0, 1, 5});
-    auto* sparks = o->AddComponent<ParticleSystem>();
-    sparks->main.startSpeed = FloatRange{0.f};
-    sparks->main.playOnAwake = false;
+// Particles come last, facing the camera. The built-in round dot is drawn as the octagon around
+// its circle (fewer pixels that show nothing than its square, and none of the dot cut off);
+// particles with a material of their own keep their whole square.
+TEST_F(LabelsAndParticlesTest, ParticlesDrawLastFacingTheCamera) {
+    auto system = [&](const char* name, vec3 at) {
+        GameObject* o = world.scene().CreateGameObject(name);
+        o->transform()->SetPosition(at);
+        auto* particles = o->AddComponent<ParticleSystem>();
+        particles->main.startSpeed = FloatRange{0.f};
+        particles->main.playOnAwake = false;
+        return particles;
+    };
+    ParticleSystem* sparks = system("Sparks", {0, 1, 5});
     sparks->Emit(25);
+    ParticleSystem* flakes = system("Flakes", {0, 1, 20});
+    auto material = std::make_unique<Material>();
+    material->shader = "Unlit";
+    flakes->gameObject()->AddComponent<ParticleSystemRenderer>()->material = AssetRef<Material>::Adopt(std::move(material));
+    flakes->Emit(10);
     Label("x2", {0, 1, 8});
     world.Step();
     ASSERT_EQ(sparks->particleCount(), 25);
-    EXPECT_EQ(renderer->stats().particles, 25u);
+    EXPECT_EQ(renderer->stats().particles, 35u);
     const auto& draws = recording->draws();
-    ASSERT_FALSE(draws.empty());
+    ASSERT_GE(draws.size(), 2u);
+    EXPECT_EQ(draws[draws.size() - 2].phase, DrawPhase::Particles);
+    EXPECT_EQ(draws[draws.size() - 2].indices, 10u * 6u) << "the far system's squares first";
     EXPECT_EQ(draws.back().phase, DrawPhase::Particles);
-    EXPECT_EQ(draws.back().indices, 25u * 6u);  // one draw for the system's quads
-    // Every quad faces the camera: its corners lie in a plane across the view.
+    EXPECT_EQ(draws.back().indices, 25u * 18u) << "one draw for the dots' octagons";
+
     const DrawList& list = renderer->drawList();
-    const Batch& b = list.batches.back();
-    for (uint32_t i = b.firstIndex; i < b.firstIndex + b.indexCount; ++i)
-        EXPECT_NEAR(list.vertices[list.indices[i]].normal.z, -1.f, 1e-5f);
+    for (size_t k = list.batches.size() - 2; k < list.batches.size(); ++k) {
+        const Batch& b = list.batches[k];
+        ASSERT_EQ(b.phase, DrawPhase::Particles);
+        // Every shape faces the camera: its corners lie in a plane across the view.
+        for (uint32_t i = b.firstIndex; i < b.firstIndex + b.indexCount; ++i)
+            EXPECT_NEAR(list.vertices[list.indices[i]].normal.z, -1.f, 1e-5f);
+    }
+    // The dot's circle (radius 0.5 about the middle of the uv square) lies within each octagon:
+    // every edge passes at least that far from the middle.
+    const Batch& dots = list.batches.back();
+    EXPECT_TRUE(list.materials[size_t(dots.material)].softDisc);
+    EXPECT_FALSE(list.materials[size_t(list.batches[list.batches.size() - 2].material)].softDisc);
+    for (uint32_t first = dots.firstVertex; first < dots.firstVertex + dots.vertexCount; first += 8)
+        for (uint32_t k = 0; k < 8; ++k) {
+            const glm::vec2 a = list.vertices[first + k].uv - 0.5f, b = list.vertices[first + (k + 1) % 8].uv - 0.5f;
+            const glm::vec2 edge = glm::normalize(b - a);
+            EXPECT_GE(std::abs(a.x * edge.y - a.y * edge.x), 0.5f - 1e-5f);
+        }
 }
 
 }  // namespace
