@@ -57,11 +57,12 @@ GlBackend::GlBackend() {
     gles_ = std::strncmp(version, "OpenGL ES", 9) == 0;
     rendererName_ = renderer ? renderer : "unknown";
 
-    mesh_ = Link(glsl::kMeshVertex, glsl::kLighting, glsl::kMeshFragment, "mesh");
-    impostor_ = Link(glsl::kImpostorVertex, glsl::kLighting, glsl::kImpostorFragment, "sphere impostor");
-    impostorShadow_ = Link(glsl::kImpostorVertex, glsl::kLighting, glsl::kImpostorFragment, "sphere impostor");
-    unlit_ = Link(glsl::kUnlitVertex, nullptr, glsl::kUnlitFragment, "unlit");
-    shadow_ = Link(glsl::kShadowVertex, nullptr, glsl::kShadowFragment, "shadow");
+    mesh_ = Link({glsl::kLightModel, glsl::kMeshVertex}, {glsl::kShadowLookup, glsl::kMeshFragment}, "mesh");
+    impostor_ = Link({glsl::kImpostorVertex}, {glsl::kLightModel, glsl::kShadowLookup, glsl::kImpostorFragment},
+                     "sphere impostor");
+    impostorShadow_ = Link({glsl::kImpostorVertex}, {glsl::kImpostorShadowFragment}, "sphere impostor shadow");
+    unlit_ = Link({glsl::kUnlitVertex}, {glsl::kUnlitFragment}, "unlit");
+    shadow_ = Link({glsl::kShadowVertex}, {glsl::kShadowFragment}, "shadow");
     if (failed_) return;
     for (const Program* p : {&mesh_, &impostor_, &impostorShadow_, &unlit_}) {
         glUseProgram(p->id);
@@ -70,7 +71,6 @@ GlBackend::GlBackend() {
     }
     glUseProgram(impostorShadow_.id);
     glUniform1i(impostorShadow_.orthographic, 1);
-    glUniform1i(impostorShadow_.depthOnly, 1);
 
     // The impostor quad: corners at +-1, drawn once per sphere.
     const Vertex corners[4] = {{{-1, -1, 0}}, {{1, -1, 0}}, {{1, 1, 0}}, {{-1, 1, 0}}};
@@ -140,15 +140,16 @@ void GlBackend::Fail(const std::string& what) {
     failed_ = true;
 }
 
-unsigned GlBackend::Compile(const char* vertex, const char* lighting, const char* fragment, const char* label) {
+unsigned GlBackend::Compile(Parts vertex, Parts fragment, const char* label) {
     // GLSL ES gives each stage its own default precisions (int is mediump in fragment shaders),
     // and a uniform both stages declare must agree: everything is highp in both dialects.
     const char* header = gles_ ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n"
                                : "#version 330 core\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
-    auto stage = [&](GLenum type, const char* body) -> GLuint {
+    auto stage = [&](GLenum type, Parts pieces) -> GLuint {
         GLuint s = glCreateShader(type);
-        const char* parts[3] = {header, type == GL_FRAGMENT_SHADER && lighting ? lighting : "", body};
-        glShaderSource(s, 3, parts, nullptr);
+        std::vector<const char*> parts{header};
+        parts.insert(parts.end(), pieces.begin(), pieces.end());
+        glShaderSource(s, static_cast<GLsizei>(parts.size()), parts.data(), nullptr);
         glCompileShader(s);
         GLint ok = GL_FALSE;
         glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -187,9 +188,9 @@ unsigned GlBackend::Compile(const char* vertex, const char* lighting, const char
     return program;
 }
 
-GlBackend::Program GlBackend::Link(const char* vertex, const char* lighting, const char* fragment, const char* label) {
+GlBackend::Program GlBackend::Link(Parts vertex, Parts fragment, const char* label) {
     Program p;
-    p.id = Compile(vertex, lighting, fragment, label);
+    p.id = Compile(vertex, fragment, label);
     if (!p.id) return p;
     auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
     p.viewProjection = loc("uViewProjection");
@@ -209,10 +210,8 @@ GlBackend::Program GlBackend::Link(const char* vertex, const char* lighting, con
     p.ambient = loc("uAmbient");
     p.shadowStrength = loc("uShadowStrength");
     p.shadowMap = loc("uShadowMap");
-    p.shadowCasters = loc("uShadowCasters");
     p.sphere = loc("uSphere");
     p.orthographic = loc("uOrthographic");
-    p.depthOnly = loc("uDepthOnly");
     p.softDisc = loc("uSoftDisc");
     return p;
 }
@@ -242,7 +241,6 @@ void GlBackend::SetPassUniforms(const Program& p, const DrawPass& pass, bool sha
     glUniform3fv(p.lightColor, 1, glm::value_ptr(pass.light.color));
     glUniform3fv(p.ambient, 1, glm::value_ptr(pass.light.ambient));
     glUniform1f(p.shadowStrength, shadows ? pass.light.shadowStrength : 0.f);
-    glUniform4fv(p.shadowCasters, 1, glm::value_ptr(pass.shadowCasters));
 }
 
 void GlBackend::CreateShadowMap() {
@@ -509,6 +507,10 @@ void GlBackend::DrawShadowPass(const DrawList& list, const DrawPass& pass, Frame
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
+    // The outermost texels stay clear: lookups outside the map read them (clamped to the edge)
+    // and answer "lit" without a test of their own.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 1, shadowSize_ - 2, shadowSize_ - 2);
     CountFragments(FragmentPass::Shadow);
     UseProgram(shadow_);
     glUniformMatrix4fv(shadow_.viewProjection, 1, GL_FALSE, glm::value_ptr(pass.shadowViewProjection));
@@ -557,6 +559,7 @@ void GlBackend::DrawShadowPass(const DrawList& list, const DrawPass& pass, Frame
         ++stats.shadowDrawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlBackend::SetMeasuring(bool measuring) {

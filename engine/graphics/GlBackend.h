@@ -71,12 +71,14 @@ private:
         int viewProjection = -1, view = -1, projection = -1, inverseView = -1, shadowMatrix = -1, viewToShadow = -1,
             uvTransform = -1, emission = -1, color = -1, texture = -1, useTexture = -1, lit = -1,
             lightDirection = -1, lightColor = -1, ambient = -1, shadowStrength = -1, shadowMap = -1,
-            shadowCasters = -1, sphere = -1, orthographic = -1, depthOnly = -1, softDisc = -1;
+            sphere = -1, orthographic = -1, softDisc = -1;
     };
 
     void Fail(const std::string& what);
-    unsigned Compile(const char* vertex, const char* lighting, const char* fragment, const char* label);
-    Program Link(const char* vertex, const char* lighting, const char* fragment, const char* label);
+    // A stage's GLSL pieces, joined after the version line (GlShaders.h).
+    using Parts = std::initializer_list<const char*>;
+    unsigned Compile(Parts vertex, Parts fragment, const char* label);
+    Program Link(Parts vertex, Parts fragment, const char* label);
     void SetPassUniforms(const Program& p, const DrawPass& pass, bool shadows);
     void UseProgram(const Program& p);
     void CreateShadowMap();

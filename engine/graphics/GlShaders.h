@@ -1,19 +1,59 @@
 // GlShaders: the GLSL of the GL backend, written in the subset that compiles both as
 // "#version 330 core" (desktop GL 3.3) and as "#version 300 es" (GLES 3.0 / WebGL2). GlBackend
-// puts the version line first and joins the pieces: the mesh program is kMeshVertex with
-// kLighting + kMeshFragment, the sphere impostor program kImpostorVertex with kLighting +
-// kImpostorFragment, the unlit program kUnlitVertex with kUnlitFragment, the shadow-map program
-// kShadowVertex with kShadowFragment.
+// puts the version line first and joins the pieces of each stage:
 //
-// On a software rasteriser (llvmpipe) a pixel's shader runs both sides of every branch that the
-// pixels of its block take differently, and works out every input it reads: only branches on
-// uniforms (the same for the whole draw) save work there, so the costly parts sit behind those.
+//   program          vertex stage                   fragment stage
+//   mesh             kLightModel + kMeshVertex       kShadowLookup + kMeshFragment
+//   sphere impostor  kImpostorVertex                 kLightModel + kShadowLookup + kImpostorFragment
+//   unlit            kUnlitVertex                    kUnlitFragment
+//   shadow map       kShadowVertex                   kShadowFragment
+//   impostor shadow  kImpostorVertex                 kImpostorShadowFragment
+//
+// On a software rasteriser (llvmpipe) a pixel's shader runs every branch, whichever way its
+// pixels (or the whole draw) go: nothing written behind an "if" is saved there. What a program
+// does not need is left out of it instead, and what can be worked out per vertex is.
 #pragma once
 
 namespace engine::glsl {
 
+// The light model every lit surface shares, for either stage: the mesh program lights each
+// vertex (its surfaces are flat or gently curved, and a pixel then only interpolates), the sphere
+// impostors each pixel (their normal is only known there).
+inline constexpr const char* kLightModel = R"(
+uniform int uLit;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uShadowStrength;
+
+// The light at a surface of unit normal n: `open` reaches it wherever it is (the sky all around,
+// a touch more from above to give round things their shape, and the share of the sun no shadow
+// takes), `sun` only where nothing blocks the sun. `bias` moves its shadow-map depth towards the
+// light, more on surfaces the light grazes, so that surfaces do not shadow themselves.
+void LightAt(vec3 n, out vec3 open, out vec3 sun, out float bias) {
+    float facing = dot(n, -uLightDirection);
+    vec3 direct = uLightColor * max(facing, 0.0);
+    open = uAmbient * (0.85 + 0.15 * n.y) + direct * (1.0 - uShadowStrength);
+    sun = direct * uShadowStrength;
+    bias = 0.0008 + 0.0025 * (1.0 - clamp(facing, 0.0, 1.0));
+}
+)";
+
+// The shadow map, for fragment stages.
+inline constexpr const char* kShadowLookup = R"(
+uniform sampler2DShadow uShadowMap;
+
+// Share of the sun that reaches a point at p (u, v and biased depth in the shadow map): one
+// comparison of the map, filtered between its four nearest texels by the hardware, which softens
+// a shadow's edge over about a texel. Outside the map the lookup reads its rim of texels, which
+// nothing is drawn into, and a depth beyond its far end compares as the far end: lit either way.
+float SunVisibility(vec3 p) {
+    return texture(uShadowMap, p);
+}
+)";
+
 // Instanced meshes (instance attributes per copy) and the list's own vertices (instance
-// attributes held constant: identity and white).
+// attributes held constant: identity and white), lit per vertex.
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -27,80 +67,48 @@ layout(location = 8) in vec4 aTint;
 uniform mat4 uViewProjection;
 uniform mat4 uShadowMatrix;  // world to the shadow map's u, v and depth (an orthographic view)
 uniform vec4 uUvTransform;
-out vec3 vNormal;
+uniform vec4 uColor;
 out vec2 vUv;
-out vec4 vColor;
+out vec4 vOpen;  // the colour as lit wherever it is; alpha
+out vec3 vSun;   // what the sun adds where nothing blocks it
 out vec3 vShadowPosition;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
-    // Normals of a rotated and scaled (unsheared) copy: divide by the squared axis scales.
-    vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz),
-                   dot(model[2].xyz, model[2].xyz));
-    vNormal = mat3(model) * (aNormal / max(s2, vec3(1e-12)));
+    vec4 base = uColor * aColor * aTint;
+    vOpen = base;
+    vSun = vec3(0.0);
+    float bias = 0.0;
+    if (uLit != 0) {
+        // Normals of a rotated and scaled (unsheared) copy: divide by the squared axis scales.
+        vec3 s2 = vec3(dot(model[0].xyz, model[0].xyz), dot(model[1].xyz, model[1].xyz),
+                       dot(model[2].xyz, model[2].xyz));
+        vec3 open, sun;
+        LightAt(normalize(mat3(model) * (aNormal / max(s2, vec3(1e-12)))), open, sun, bias);
+        vOpen.rgb *= open;
+        vSun = base.rgb * sun;
+    }
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-    vColor = aColor * aTint;
     vShadowPosition = (uShadowMatrix * world).xyz;
+    vShadowPosition.z = min(vShadowPosition.z - bias, 1.0);
     gl_Position = uViewProjection * world;
 }
 )";
 
-// The light model every lit surface shares.
-inline constexpr const char* kLighting = R"(
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform int uLit;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform float uShadowStrength;
-uniform sampler2DShadow uShadowMap;
-uniform vec4 uShadowCasters;  // uv rectangle of the map that casters cover
-layout(location = 0) out vec4 oColor;
-
-// Share of the sun that reaches this point (u, v and depth in the shadow map): one comparison of
-// the map, filtered between its four nearest texels by the hardware, which softens a shadow's
-// edge over about a texel. A software rasteriser runs both sides of every branch that pixels of a
-// block take differently, so a lookup behind an "only near an edge" test costs every lit pixel:
-// four more of them for a wider edge cost a third of the scene's shading on llvmpipe.
-float SunVisibility(vec3 p, float slope) {
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // Where nothing cast a shadow the lookup would answer "lit".
-    if (any(lessThan(p.xy, uShadowCasters.xy)) || any(greaterThan(p.xy, uShadowCasters.zw))) return 1.0;
-    float bias = 0.0008 + 0.0025 * slope;
-    return texture(uShadowMap, vec3(p.xy, p.z - bias));
-}
-
-vec4 Shade(vec4 base, vec3 normal, vec3 shadowPosition) {
-    if (uLit != 0) {
-        vec3 n = normalize(normal);
-        float facing = dot(n, -uLightDirection);
-        float diffuse = max(facing, 0.0);
-        float visibility = 1.0;
-        if (uShadowStrength > 0.0 && diffuse > 0.0) {
-            float slope = 1.0 - clamp(facing, 0.0, 1.0);
-            visibility = 1.0 - uShadowStrength * (1.0 - SunVisibility(shadowPosition, slope));
-        }
-        // A touch of sky from above and less from below gives round things their shape.
-        vec3 ambient = uAmbient * (0.85 + 0.15 * n.y);
-        base.rgb *= ambient + uLightColor * diffuse * visibility;
-    }
-    base.rgb += uEmission;
-    return base;
-}
-)";
-
 inline constexpr const char* kMeshFragment = R"(
+uniform vec3 uEmission;
 uniform sampler2D uTexture;
 uniform int uUseTexture;
-in vec3 vNormal;
 in vec2 vUv;
-in vec4 vColor;
+in vec4 vOpen;
+in vec3 vSun;
 in vec3 vShadowPosition;
+layout(location = 0) out vec4 oColor;
 void main() {
-    vec4 base = uColor * vColor;
-    if (uUseTexture != 0) base *= texture(uTexture, vUv);
-    oColor = Shade(base, vNormal, vShadowPosition);
+    vec4 color = vec4(vOpen.rgb + vSun * SunVisibility(vShadowPosition), vOpen.a);
+    if (uUseTexture != 0) color *= texture(uTexture, vUv);
+    color.rgb += uEmission;
+    oColor = color;
 }
 )";
 
@@ -146,34 +154,46 @@ inline constexpr const char* kImpostorFragment = R"(
 uniform mat4 uProjection;
 uniform mat4 uInverseView;
 uniform mat4 uViewToShadow;  // view space to the shadow map's u, v and depth
-uniform int uOrthographic;
-uniform int uDepthOnly;
+uniform vec4 uColor;
+uniform vec3 uEmission;
 in vec3 vCenter;
 in float vRadius;
 in vec3 vPoint;
 in vec4 vColor;
+layout(location = 0) out vec4 oColor;
 void main() {
-    vec3 hit;
-    if (uOrthographic != 0) {
-        vec2 d = vPoint.xy - vCenter.xy;
-        float h = vRadius * vRadius - dot(d, d);
-        if (h < 0.0) discard;
-        hit = vec3(vPoint.xy, vCenter.z - sqrt(h));
-    } else {
-        vec3 dir = normalize(vPoint);
-        float b = dot(dir, vCenter);
-        float h = b * b - (dot(vCenter, vCenter) - vRadius * vRadius);
-        if (h < 0.0) discard;
-        hit = dir * (b - sqrt(h));
-    }
+    vec3 dir = normalize(vPoint);
+    float b = dot(dir, vCenter);
+    float h = b * b - (dot(vCenter, vCenter) - vRadius * vRadius);
+    if (h < 0.0) discard;
+    vec3 hit = dir * (b - sqrt(h));
     vec4 clip = uProjection * vec4(hit, 1.0);
     gl_FragDepth = clamp(clip.z / clip.w * 0.5 + 0.5, 0.0, 1.0);
-    if (uDepthOnly != 0) {
-        oColor = vec4(0.0);
-        return;
+    vec4 color = uColor * vColor;
+    if (uLit != 0) {
+        vec3 open, sun;
+        float bias;
+        LightAt(mat3(uInverseView) * ((hit - vCenter) / vRadius), open, sun, bias);
+        vec3 p = (uViewToShadow * vec4(hit, 1.0)).xyz;
+        p.z = min(p.z - bias, 1.0);
+        color.rgb *= open + sun * SunVisibility(p);
     }
-    vec3 normal = mat3(uInverseView) * ((hit - vCenter) / vRadius);
-    oColor = Shade(uColor * vColor, normal, (uViewToShadow * vec4(hit, 1.0)).xyz);
+    color.rgb += uEmission;
+    oColor = color;
+}
+)";
+
+// A sphere seen along the light (an orthographic view) casts exactly the shadow of the disc
+// through its centre across the light: the lit half lies nearer the light than that disc, the
+// rest is its own dark side. So the quad keeps its centre's depth and only its corners are cut
+// away, and the early depth test keeps working (a shader that writes its depth turns it off).
+inline constexpr const char* kImpostorShadowFragment = R"(
+in vec3 vCenter;
+in float vRadius;
+in vec3 vPoint;
+void main() {
+    vec2 d = vPoint.xy - vCenter.xy;
+    if (dot(d, d) > vRadius * vRadius) discard;
 }
 )";
 
