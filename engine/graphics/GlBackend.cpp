@@ -57,14 +57,17 @@ GlBackend::GlBackend() {
     gles_ = std::strncmp(version, "OpenGL ES", 9) == 0;
     rendererName_ = renderer ? renderer : "unknown";
 
-    mesh_ = Link({glsl::kLightModel, glsl::kMeshVertex}, {glsl::kShadowLookup, glsl::kMeshFragment}, "mesh");
-    impostor_ = Link({glsl::kImpostorVertex}, {glsl::kLightModel, glsl::kShadowLookup, glsl::kImpostorFragment},
-                     "sphere impostor");
+    for (bool shadows : {true, false}) {
+        const char* lookup = shadows ? glsl::kShadowLookup : glsl::kNoShadow;
+        LitPrograms& lit = shadows ? shadowed_ : sunlit_;
+        lit.mesh = Link({glsl::kLightModel, glsl::kMeshVertex}, {lookup, glsl::kMeshFragment}, "mesh");
+        lit.impostor = Link({glsl::kImpostorVertex}, {glsl::kLightModel, lookup, glsl::kImpostorFragment}, "sphere impostor");
+    }
     impostorShadow_ = Link({glsl::kImpostorVertex}, {glsl::kImpostorShadowFragment}, "sphere impostor shadow");
     unlit_ = Link({glsl::kUnlitVertex}, {glsl::kUnlitFragment}, "unlit");
     shadow_ = Link({glsl::kShadowVertex}, {glsl::kShadowFragment}, "shadow");
     if (failed_) return;
-    for (const Program* p : {&mesh_, &impostor_, &impostorShadow_, &unlit_}) {
+    for (const Program* p : {&shadowed_.mesh, &shadowed_.impostor, &sunlit_.mesh, &sunlit_.impostor, &unlit_}) {
         glUseProgram(p->id);
         glUniform1i(p->texture, 0);
         glUniform1i(p->shadowMap, 1);
@@ -115,7 +118,8 @@ GlBackend::~GlBackend() {
     for (auto& [key, m] : meshes_) freeMesh(m);
     freeMesh(uncached_);
     for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
-    for (const Program* p : {&mesh_, &impostor_, &impostorShadow_, &unlit_, &shadow_})
+    for (const Program* p : {&shadowed_.mesh, &shadowed_.impostor, &sunlit_.mesh, &sunlit_.impostor, &impostorShadow_,
+                             &unlit_, &shadow_})
         if (p->id) glDeleteProgram(p->id);
     if (quadVao_) glDeleteVertexArrays(1, &quadVao_);
     if (quadVbo_) glDeleteBuffers(1, &quadVbo_);
@@ -432,7 +436,7 @@ void GlBackend::DrawBatch(const DrawList& list, const Batch& b, FrameStats& stat
     const MaterialView& material = list.materials[static_cast<size_t>(b.material)];
     if (b.mesh >= 0 && b.sphereImpostor) {
         if (b.instanceCount == 0) return;
-        ApplyMaterial(impostor_, list, material, b.phase);
+        ApplyMaterial(lit_->impostor, list, material, b.phase);
         DrawImpostors(list, b, false, stats);
         return;
     }
@@ -440,7 +444,7 @@ void GlBackend::DrawBatch(const DrawList& list, const Batch& b, FrameStats& stat
         if (b.instanceCount == 0) return;
         GpuMesh* mesh = MeshFor(list.meshes[static_cast<size_t>(b.mesh)]);
         if (mesh->indexCount == 0) return;
-        ApplyMaterial(mesh_, list, material, b.phase);
+        ApplyMaterial(lit_->mesh, list, material, b.phase);
         glBindVertexArray(mesh->vao);
         boundVao_ = mesh->vao;
         BindInstances(b.firstInstance);
@@ -452,7 +456,7 @@ void GlBackend::DrawBatch(const DrawList& list, const Batch& b, FrameStats& stat
         stats.triangles += uint64_t(mesh->indexCount / 3) * b.instanceCount;
     } else {
         if (b.indexCount == 0) return;
-        ApplyMaterial(material.lit && b.phase != DrawPhase::Overlay ? mesh_ : unlit_, list, material, b.phase);
+        ApplyMaterial(material.lit && b.phase != DrawPhase::Overlay ? lit_->mesh : unlit_, list, material, b.phase);
         glBindVertexArray(dynamicVao_);
         boundVao_ = dynamicVao_;
         // The list's own vertices are already in world (or screen) space.
@@ -480,7 +484,7 @@ void GlBackend::DrawBatch(const DrawList& list, const Batch& b, FrameStats& stat
 
 void GlBackend::DrawImpostors(const DrawList& list, const Batch& b, bool depthOnly, FrameStats& stats) {
     const MeshView& mesh = list.meshes[static_cast<size_t>(b.mesh)];
-    const Program& p = depthOnly ? impostorShadow_ : impostor_;
+    const Program& p = depthOnly ? impostorShadow_ : lit_->impostor;
     UseProgram(p);
     glUniform4f(p.sphere, mesh.boundsCenter.x, mesh.boundsCenter.y, mesh.boundsCenter.z, mesh.roundRadius);
     glBindVertexArray(quadVao_);
@@ -639,7 +643,9 @@ void GlBackend::Execute(const DrawList& list, FrameStats& stats) {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DITHER);
     for (const DrawPass& pass : list.passes) {
-        const bool shadows = !pass.overlay && pass.light.shadowStrength > 0.f;
+        // Where nothing casts (an empty rectangle of casters) there is no map to draw or read.
+        const bool casters = pass.shadowCasters.x <= pass.shadowCasters.z && pass.shadowCasters.y <= pass.shadowCasters.w;
+        const bool shadows = !pass.overlay && pass.light.shadowStrength > 0.f && casters;
         if (shadows) DrawShadowPass(list, pass, stats);
 
         glBindFramebuffer(GL_FRAMEBUFFER, target);
@@ -664,8 +670,9 @@ void GlBackend::Execute(const DrawList& list, FrameStats& stats) {
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LEQUAL);
         }
-        SetPassUniforms(mesh_, pass, shadows);
-        SetPassUniforms(impostor_, pass, shadows);
+        lit_ = shadows ? &shadowed_ : &sunlit_;
+        SetPassUniforms(lit_->mesh, pass, shadows);
+        SetPassUniforms(lit_->impostor, pass, shadows);
         SetPassUniforms(unlit_, pass, false);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowDepth_);

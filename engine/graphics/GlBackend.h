@@ -101,7 +101,13 @@ private:
     bool failed_ = false;
     bool gles_ = false;
     std::string rendererName_;
-    Program mesh_, impostor_, shadow_, impostorShadow_, unlit_;
+    // The lit programs with the shadow lookup, and without it for passes where nothing casts.
+    struct LitPrograms {
+        Program mesh, impostor;
+    };
+    LitPrograms shadowed_, sunlit_;
+    const LitPrograms* lit_ = &shadowed_;  // the current pass's
+    Program shadow_, impostorShadow_, unlit_;
     unsigned currentProgram_ = 0;
     unsigned quadVao_ = 0, quadVbo_ = 0, quadIbo_ = 0;
     unsigned shadowFbo_ = 0, shadowDepth_ = 0;

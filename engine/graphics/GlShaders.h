@@ -5,6 +5,7 @@
 //   program          vertex stage                   fragment stage
 //   mesh             kLightModel + kMeshVertex       kShadowLookup + kMeshFragment
 //   sphere impostor  kImpostorVertex                 kLightModel + kShadowLookup + kImpostorFragment
+//   (both again with kNoShadow in place of kShadowLookup, for passes where nothing casts)
 //   unlit            kUnlitVertex                    kUnlitFragment
 //   shadow map       kShadowVertex                   kShadowFragment
 //   impostor shadow  kImpostorVertex                 kImpostorShadowFragment
@@ -49,6 +50,13 @@ uniform sampler2DShadow uShadowMap;
 // nothing is drawn into, and a depth beyond its far end compares as the far end: lit either way.
 float SunVisibility(vec3 p) {
     return texture(uShadowMap, p);
+}
+)";
+
+// In place of kShadowLookup where nothing casts a shadow: the lookup is left out of the program.
+inline constexpr const char* kNoShadow = R"(
+float SunVisibility(vec3 p) {
+    return 1.0;
 }
 )";
 
