@@ -140,6 +140,32 @@ TEST_F(GlRenderTest, TheGroundUnderACubeIsDarkerInItsShadow) {
     EXPECT_TRUE(PixelIs(image, 32, 30, 230, 230, 230));
 }
 
+// The shadow map covers a square around where the camera looks; beyond it everything is in the
+// sun, also where a caster runs on out of the map (lookups there must not smear the map's edge).
+TEST_F(GlRenderTest, ShadowsEndAtTheEdgeOfTheShadowMap) {
+    Camera* camera = AddCamera({0.2f, 0.4f, 0.6f, 1});
+    camera->transform()->SetPosition({0, 6, -2});
+    camera->transform()->SetEulerAngles({90, 0, 0});  // looking straight down, screen up is +z
+    GameObject* ground = CreatePrimitive(world->scene(), PrimitiveType::Plane);
+    ground->GetComponent<MeshRenderer>()->SetMaterial(Flat({1, 1, 1, 1}, "Lit"));
+    GameObject* sun = world->scene().CreateGameObject("Sun");
+    Light* light = sun->AddComponent<Light>();
+    sun->transform()->SetEulerAngles({60, 90, 0});  // down and towards +x
+    light->color = {1, 1, 1, 1};
+    light->intensity = 0.6f;
+    light->ambientColor = {0.3f, 0.3f, 0.3f, 1};
+    light->shadowStrength = 1.f;
+    light->shadowDistance = 2.5f;  // the map spans z -4.5..0.5 here
+    // A bar along z, from z -6 to 2, hanging over the ground: its shadow lies beside it, at x 0.1.
+    GameObject* bar = Cube({-0.5f, 1, -2}, Flat({1, 0, 0, 1}, "Lit"));
+    bar->transform()->SetLocalScale({0.2f, 0.2f, 8});
+    RgbaImage image = Draw();
+    Keep(image, "shadow-edge");
+    EXPECT_TRUE(PixelIs(image, 33, 32, 76, 76, 76));     // z -2, in the map: in the bar's shadow
+    EXPECT_TRUE(PixelIs(image, 45, 32, 209, 209, 209));  // beside the shadow: sun at 60 degrees
+    EXPECT_TRUE(PixelIs(image, 33, 4, 209, 209, 209));   // z 1, beyond the map: in the sun
+}
+
 TEST(GlEsRenderTest, TheSameShadersRunOnOpenGlEs3) {
     GlWindow window;
     if (!window.Open({.title = "test", .size = {32, 32}, .visible = false, .resizable = false, .gles = true}))
