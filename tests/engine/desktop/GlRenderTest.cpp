@@ -166,6 +166,44 @@ TEST_F(GlRenderTest, ShadowsEndAtTheEdgeOfTheShadowMap) {
     EXPECT_TRUE(PixelIs(image, 33, 4, 209, 209, 209));   // z 1, beyond the map: in the sun
 }
 
+// A sphere (drawn as an impostor) casts the round shadow of its own size, and its sunlit half is
+// not in its own shadow.
+TEST_F(GlRenderTest, ASphereCastsItsRoundShadowAndIsLitOnTheSunnySide) {
+    Camera* camera = AddCamera({0.2f, 0.4f, 0.6f, 1});
+    camera->transform()->SetPosition({0, 6, -2});
+    camera->transform()->SetEulerAngles({90, 0, 0});  // looking straight down, screen up is +z
+    GameObject* ground = CreatePrimitive(world->scene(), PrimitiveType::Plane);
+    ground->GetComponent<MeshRenderer>()->SetMaterial(Flat({1, 1, 1, 1}, "Lit"));
+    GameObject* sun = world->scene().CreateGameObject("Sun");
+    Light* light = sun->AddComponent<Light>();
+    sun->transform()->SetEulerAngles({60, 90, 0});  // down and towards +x
+    light->color = {1, 1, 1, 1};
+    light->intensity = 0.6f;
+    light->ambientColor = {0.3f, 0.3f, 0.3f, 1};
+    light->shadowStrength = 1.f;
+    light->shadowDistance = 3.f;  // a map of 6 units: fine enough in depth to show self-shadowing
+    GameObject* ball = CreatePrimitive(world->scene(), PrimitiveType::Sphere);  // radius 0.5
+    ball->transform()->SetPosition({-1, 1.5f, -2});
+    ball->GetComponent<MeshRenderer>()->SetMaterial(Flat({1, 1, 1, 1}, "Lit"));
+    RgbaImage image = Draw();
+    Keep(image, "sphere-shadow");
+    // The shadow on the ground: an ellipse about x -0.13, z -2, half axes 0.58 along x (the sun
+    // is 60 degrees up) and 0.5 along z; the ground shows 9.24 pixels a unit about column 32.
+    EXPECT_TRUE(PixelIs(image, 31, 32, 76, 76, 76));
+    EXPECT_TRUE(PixelIs(image, 33, 32, 76, 76, 76));
+    EXPECT_TRUE(PixelIs(image, 31, 29, 76, 76, 76));
+    EXPECT_TRUE(PixelIs(image, 38, 32, 209, 209, 209));  // past its end along x
+    EXPECT_TRUE(PixelIs(image, 31, 38, 209, 209, 209));  // past its side along z
+    // The sphere (columns 14 to 25) looks the same on its sunny half as with no shadows at all.
+    light->shadowStrength = 0.f;
+    RgbaImage open = Draw();
+    for (int x = 14; x <= 20; ++x) {
+        const uint8_t* p = open.At(x, 32);
+        EXPECT_TRUE(PixelIs(image, x, 32, p[0], p[1], p[2])) << "column " << x;
+        EXPECT_GT(p[0], 150) << "column " << x << " is on the sphere's sunny side";
+    }
+}
+
 TEST(GlEsRenderTest, TheSameShadersRunOnOpenGlEs3) {
     GlWindow window;
     if (!window.Open({.title = "test", .size = {32, 32}, .visible = false, .resizable = false, .gles = true}))
