@@ -1,5 +1,5 @@
-// Draws ParticleSystem: the particles of each system as quads facing the view camera (octagons
-// for the built-in round dot; a mesh per particle in Mesh mode), coloured and sized as the simulation left them, after all
+// Draws ParticleSystem: the particles of each system as quads facing the view camera (or a
+// mesh per particle in Mesh mode), coloured and sized as the simulation left them, after all
 // other transparent things and back to front.
 
 #include <algorithm>
@@ -24,11 +24,6 @@ namespace {
 
 constexpr uint64_t kParticleMaterialKey = 0x5041525449000003ull;
 
-// A particle without a material is a round dot (MaterialView::softDisc): drawn as the octagon
-// around its circle rather than the square, it shades a sixth fewer pixels that would show
-// nothing, which the finale's clouds of puffs cover the screen with.
-constexpr int kDiscCorners = 8;
-const uint32_t kDiscTriangles[] = {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5, 0, 5, 6, 0, 6, 7};
 const uint32_t kQuadTriangles[] = {0, 1, 2, 0, 2, 3};
 
 class ParticleCollector final : public DrawCollector {
@@ -91,13 +86,6 @@ private:
         const glm::vec3 right = camera.transform()->right();
         const glm::vec3 up = camera.transform()->up();
         const glm::vec3 normal = -camera.transform()->forward();
-        // The octagon's corners: a circle of radius 1 about the uv square's middle fits inside.
-        const float reach = 1.f / std::cos(glm::radians(22.5f));
-        glm::vec2 disc[kDiscCorners];
-        for (int k = 0; k < kDiscCorners; ++k) {
-            const float angle = glm::radians(22.5f + 45.f * float(k));
-            disc[k] = glm::vec2(std::cos(angle), std::sin(angle)) * reach;
-        }
         // One item per particle keeps them in depth order among themselves and other systems.
         for (uint32_t i = 0; i < particles.size(); ++i) {
             const Particle& p = particles[i];
@@ -112,12 +100,6 @@ private:
             item.center = center;
             item.radius = half * 1.5f;
             item.layer = layer;
-            if (m.softDisc) {
-                Vertex* v = gather.AddGeometry(item, kDiscCorners, kDiscTriangles, std::size(kDiscTriangles));
-                for (int k = 0; k < kDiscCorners; ++k)
-                    v[k] = {center + r * disc[k].x + u * disc[k].y, normal, disc[k] * 0.5f + 0.5f, p.color.vec4()};
-                continue;
-            }
             Vertex* v = gather.AddGeometry(item, 4, kQuadTriangles, std::size(kQuadTriangles));
             const glm::vec3 corners[4] = {center - r - u, center - r + u, center + r + u, center + r - u};
             const glm::vec2 uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};

@@ -65,10 +65,9 @@ TEST_F(LabelsAndParticlesTest, ALabelWithoutAFontOrTextDrawsNothing) {
     EXPECT_TRUE(Draws(DrawPhase::Transparent).empty());
 }
 
-// Particles come last, facing the camera. The built-in round dot is drawn as the octagon around
-// its circle (fewer pixels that show nothing than its square, and none of the dot cut off);
-// particles with a material of their own keep their whole square.
-TEST_F(LabelsAndParticlesTest, ParticlesDrawLastFacingTheCamera) {
+// Particles come last, as quads facing the camera: the built-in round dot (its alpha worked out
+// per pixel) and particles with a material of their own, each system in one draw.
+TEST_F(LabelsAndParticlesTest, ParticlesDrawLastAsQuadsFacingTheCamera) {
     auto system = [&](const char* name, vec3 at) {
         GameObject* o = world.scene().CreateGameObject(name);
         o->transform()->SetPosition(at);
@@ -91,29 +90,20 @@ TEST_F(LabelsAndParticlesTest, ParticlesDrawLastFacingTheCamera) {
     const auto& draws = recording->draws();
     ASSERT_GE(draws.size(), 2u);
     EXPECT_EQ(draws[draws.size() - 2].phase, DrawPhase::Particles);
-    EXPECT_EQ(draws[draws.size() - 2].indices, 10u * 6u) << "the far system's squares first";
+    EXPECT_EQ(draws[draws.size() - 2].indices, 10u * 6u) << "the far system first";
     EXPECT_EQ(draws.back().phase, DrawPhase::Particles);
-    EXPECT_EQ(draws.back().indices, 25u * 18u) << "one draw for the dots' octagons";
+    EXPECT_EQ(draws.back().indices, 25u * 6u);  // one draw for the system's quads
 
     const DrawList& list = renderer->drawList();
     for (size_t k = list.batches.size() - 2; k < list.batches.size(); ++k) {
         const Batch& b = list.batches[k];
         ASSERT_EQ(b.phase, DrawPhase::Particles);
-        // Every shape faces the camera: its corners lie in a plane across the view.
+        // Every quad faces the camera: its corners lie in a plane across the view.
         for (uint32_t i = b.firstIndex; i < b.firstIndex + b.indexCount; ++i)
             EXPECT_NEAR(list.vertices[list.indices[i]].normal.z, -1.f, 1e-5f);
     }
-    // The dot's circle (radius 0.5 about the middle of the uv square) lies within each octagon:
-    // every edge passes at least that far from the middle.
-    const Batch& dots = list.batches.back();
-    EXPECT_TRUE(list.materials[size_t(dots.material)].softDisc);
+    EXPECT_TRUE(list.materials[size_t(list.batches.back().material)].softDisc) << "the built-in dot";
     EXPECT_FALSE(list.materials[size_t(list.batches[list.batches.size() - 2].material)].softDisc);
-    for (uint32_t first = dots.firstVertex; first < dots.firstVertex + dots.vertexCount; first += 8)
-        for (uint32_t k = 0; k < 8; ++k) {
-            const glm::vec2 a = list.vertices[first + k].uv - 0.5f, b = list.vertices[first + (k + 1) % 8].uv - 0.5f;
-            const glm::vec2 edge = glm::normalize(b - a);
-            EXPECT_GE(std::abs(a.x * edge.y - a.y * edge.x), 0.5f - 1e-5f);
-        }
 }
 
 }  // namespace
