@@ -48,6 +48,7 @@ void Transform::UpdateWorld() const {
         worldRotation_ = localRotation_;
     }
     dirty_ = false;
+    inverseValid_ = false;
     if (parent_) parent_->cleanBelow_ = true;
 }
 
@@ -86,7 +87,7 @@ vec3 Transform::position() const {
 }
 
 void Transform::SetPosition(vec3 p) {
-    SetLocalPosition(parent_ ? vec3(glm::inverse(parent_->localToWorldMatrix()) * vec4(p, 1.f)) : p);
+    SetLocalPosition(parent_ ? vec3(parent_->worldToLocalMatrix() * vec4(p, 1.f)) : p);
 }
 
 quat Transform::rotation() const {
@@ -101,7 +102,7 @@ void Transform::SetRotation(quat q) {
 void Transform::SetPositionAndRotation(vec3 p, quat q) {
     // One change for both (each setter alone would walk the children).
     if (parent_) {
-        localPosition_ = vec3(glm::inverse(parent_->localToWorldMatrix()) * vec4(p, 1.f));
+        localPosition_ = vec3(parent_->worldToLocalMatrix() * vec4(p, 1.f));
         localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
     } else {
         localPosition_ = p;
@@ -121,7 +122,14 @@ const glm::mat4& Transform::localToWorldMatrix() const {
     return localToWorld_;
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+const glm::mat4& Transform::worldToLocalMatrix() const {
+    UpdateWorld();
+    if (!inverseValid_) {
+        worldToLocal_ = glm::inverse(localToWorld_);
+        inverseValid_ = true;
+    }
+    return worldToLocal_;
+}
 
 vec3 Transform::TransformPoint(vec3 p) const { return vec3(localToWorldMatrix() * vec4(p, 1.f)); }
 vec3 Transform::InverseTransformPoint(vec3 p) const { return vec3(worldToLocalMatrix() * vec4(p, 1.f)); }
@@ -249,7 +257,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
     if (worldPositionStays) {
         if (parent) {
-            localPosition_ = vec3(glm::inverse(parent->localToWorldMatrix()) * vec4(worldPos, 1.f));
+            localPosition_ = vec3(parent->worldToLocalMatrix() * vec4(worldPos, 1.f));
             localRotation_ = glm::normalize(glm::inverse(parent->rotation()) * worldRot);
             vec3 ps = parent->lossyScale();
             localScale_ = vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,

@@ -44,7 +44,9 @@ public:
     void SetPositionAndRotation(vec3 p, quat q);
 
     const glm::mat4& localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const;
+    // The inverse of localToWorldMatrix, computed at its first read after a change and kept
+    // (setting a child's world position reads the parent's on every write).
+    const glm::mat4& worldToLocalMatrix() const;
 
     vec3 forward() const { return rotation() * kForward; }
     vec3 up() const { return rotation() * kUp; }
@@ -109,7 +111,9 @@ private:
 
     mutable glm::mat4 localToWorld_{1.f};
     mutable quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+    mutable glm::mat4 worldToLocal_{1.f};
     mutable bool dirty_ = true;
+    mutable bool inverseValid_ = false;  // worldToLocal_ is the inverse of the current localToWorld_
     // Some child was cleaned since the children were last marked dirty (otherwise all of them,
     // and so everything below, are dirty and a change need not walk them).
     mutable bool cleanBelow_ = false;

@@ -404,9 +404,10 @@ TEST(Hierarchy, WorldValuesFollowParentsAndSetParentKeepsWorldPose) {
     EXPECT_EQ(world.scene().Find("P/C"), child->gameObject());
 }
 
-// World values are cached and a change marks only the nodes below it that were read since: a
-// node must never keep a stale value, whatever was read in between. Changes and reads are
-// drawn at random along a chain with a side branch, against matrices multiplied afresh.
+// World values and their inverses are cached and a change marks only the nodes below it that
+// were read since: a node must never keep a stale value, whatever was read in between. Changes,
+// world writes (which go through the parent's cached inverse) and reads are drawn at random
+// along a chain with a side branch, against matrices multiplied afresh.
 TEST(Hierarchy, WorldValuesStayRightWhateverWasReadBetweenChanges) {
     World world;
     std::vector<Transform*> nodes;
@@ -415,20 +416,34 @@ TEST(Hierarchy, WorldValuesStayRightWhateverWasReadBetweenChanges) {
     for (int i = 0; i < 4; ++i)
         nodes.push_back(world.scene().CreateGameObject("N" + std::to_string(i), nodes.back())->transform());
     nodes.push_back(world.scene().CreateGameObject("Side", nodes[1])->transform());
-    auto expected = [](const Transform* t) {
+    auto matrix = [](const Transform* t) {
         glm::mat4 m(1.f);
         for (; t; t = t->parent())
             m = glm::translate(glm::mat4(1.f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
                 glm::scale(glm::mat4(1.f), t->localScale()) * m;
-        return glm::vec3(m[3]);
+        return m;
     };
+    auto expected = [&](const Transform* t) { return glm::vec3(matrix(t)[3]); };
     RandomGenerator rng(3);
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 600; ++round) {
         Transform* t = nodes[static_cast<size_t>(rng.Range(0, static_cast<int>(nodes.size())))];
-        switch (rng.Range(0, 4)) {
+        switch (rng.Range(0, 6)) {
             case 0: t->SetLocalPosition({rng.Range(-2.f, 2.f), rng.Range(-2.f, 2.f), rng.Range(-2.f, 2.f)}); break;
             case 1: t->SetLocalRotation(Euler({rng.Range(-90.f, 90.f), rng.Range(-90.f, 90.f), 0.f})); break;
             case 2: t->SetLocalScale(glm::vec3(rng.Range(0.5f, 2.f))); break;
+            case 3: {  // a world write lands where it was asked for, through the parent's inverse
+                const glm::vec3 goal{rng.Range(-3.f, 3.f), rng.Range(-3.f, 3.f), rng.Range(-3.f, 3.f)};
+                t->SetPosition(goal);
+                ASSERT_LT(glm::length(expected(t) - goal), 1e-3f) << "round " << round;
+                break;
+            }
+            case 4: {  // a point taken into a node's space and back
+                Transform* r = nodes[static_cast<size_t>(rng.Range(0, static_cast<int>(nodes.size())))];
+                const glm::vec3 p = expected(r);
+                ASSERT_LT(glm::length(glm::vec3(matrix(t) * glm::vec4(t->InverseTransformPoint(p), 1.f)) - p), 1e-3f)
+                    << "round " << round;
+                break;
+            }
             default: {  // a read somewhere, which cleans that node and those above it
                 Transform* r = nodes[static_cast<size_t>(rng.Range(0, static_cast<int>(nodes.size())))];
                 ASSERT_LT(glm::length(r->position() - expected(r)), 1e-3f) << "round " << round;
