@@ -34,9 +34,13 @@ bool ParseTransformField(std::string_view field, int& kind, int& element) {
     return true;
 }
 
+// Evaluations written eagerly after something asked for a deferred pose (it will likely ask
+// again next frame, and marking then writing would cost more than writing).
+constexpr int kEagerFrames = 4;
+
 }  // namespace
 
-Animator::~Animator() = default;
+Animator::~Animator() { DropPendingPose(); }
 
 // ---- parameters ----------------------------------------------------------------------------
 
@@ -49,6 +53,8 @@ const AnimatorController* Animator::Active() const {
     if (c && !c->resolved()) c->Resolve("controller of the Animator on " + (transform() ? transform()->Path() : std::string("?")));
     // The uid as well as the address: a freed controller's memory may hold a new one.
     if (c != active_ || (c && c->uid() != activeUid_)) {
+        // A pose owed under the old controller is written first (pendingController_ keeps it).
+        if (posePending_) const_cast<Animator*>(this)->FlushPose();
         active_ = c;
         activeUid_ = c ? c->uid() : 0;
         ResetParameters();
@@ -116,6 +122,7 @@ bool Animator::HasParameter(std::string_view name) const {
 // ---- states --------------------------------------------------------------------------------
 
 void Animator::Restart() const {
+    if (posePending_) const_cast<Animator*>(this)->FlushPose();
     current_ = {active_ ? active_->defaultStateIndex() : -1, 0.f};
     if (active_ && current_.state < 0 && !active_->states.empty()) current_.state = 0;
     next_ = {};
@@ -163,6 +170,8 @@ bool Animator::Play(std::string_view state, float normalizedTime) {
         Log::Warning("Animator on ", transform()->Path(), ": Play: no state \"", state, "\"");
         return false;
     }
+    // The pose owed is that of the state playing until now.
+    FlushPose();
     StartTransition(index, 0.f, normalizedTime);
     return true;
 }
@@ -174,6 +183,7 @@ bool Animator::CrossFade(std::string_view state, float duration, float normalize
         Log::Warning("Animator on ", transform()->Path(), ": CrossFade: no state \"", state, "\"");
         return false;
     }
+    FlushPose();
     StartTransition(index, duration, normalizedTime);
     return true;
 }
@@ -252,6 +262,9 @@ void Animator::Evaluate(float deltaTime) {
     if (!Active() || active_->states.empty()) return;
     if (!bound_) Bind();
     if (current_.state < 0) Restart();
+    // A fade that a transition of this evaluation interrupts blends on from the pose last
+    // written (output_): have it written.
+    if (fading_) FlushPose();
 
     const float delta = deltaTime * speed_;
     const float previousNormalized = NormalizedTime(current_);
@@ -265,7 +278,50 @@ void Animator::Evaluate(float deltaTime) {
         current_ = next_;
         fading_ = fadeFromFrozen_ = false;
     }
+    if (deferrable_ && eagerFrames_ == 0) {
+        DeferPose();
+    } else {
+        if (eagerFrames_ > 0) --eagerFrames_;
+        ApplyPose();
+    }
+}
+
+void Animator::Rebind() {
+    FlushPose();
+    bound_ = false;
+}
+
+void Animator::DeferPose() {
+    // Marks that nobody answered since the last evaluation still stand: the transforms are
+    // still dirty and counted as changed, and the pose they are owed is now this one.
+    if (posePending_) return;
+    posePending_ = true;
+    pendingController_ = AssetRef<AnimatorController>(const_cast<AnimatorController*>(active_));
+    for (const Ref<Transform>& r : targets_)
+        if (Transform* t = r.Get()) t->MarkPendingPose(this);
+}
+
+void Animator::FlushPose() {
+    if (!posePending_) return;
+    // The marks go first: the writes below read the transforms, which must not call back.
+    posePending_ = false;
+    for (const Ref<Transform>& r : targets_)
+        if (Transform* t = r.Get()) t->ClearPendingPose(this);
     ApplyPose();
+    pendingController_ = {};
+}
+
+void Animator::WritePending() {
+    FlushPose();
+    eagerFrames_ = kEagerFrames;
+}
+
+void Animator::DropPendingPose() {
+    if (!posePending_) return;
+    posePending_ = false;
+    for (const Ref<Transform>& r : targets_)
+        if (Transform* t = r.Get()) t->ClearPendingPose(this);
+    pendingController_ = {};
 }
 
 // ---- binding and poses ---------------------------------------------------------------------
@@ -287,6 +343,7 @@ int Animator::BindingFor(BindingKind kind, Transform* target, Component* compone
 }
 
 void Animator::Bind() {
+    FlushPose();
     bindings_.clear();
     stateBindings_.assign(active_->states.size(), {});
     const std::string where = "Animator on " + transform()->Path();
@@ -332,6 +389,17 @@ void Animator::Bind() {
             sb.curves.push_back(cb);
         }
     }
+    targets_.clear();
+    deferrable_ = true;
+    for (const Binding& b : bindings_) {
+        Transform* t = b.transform.Get();
+        // A field may be read by anything, and a RectTransform tells the layout of each change
+        // as it happens: those poses are written at once.
+        if (b.kind == BindingKind::Field || (t && std::string_view(t->TypeName()) != Transform::kTypeName))
+            deferrable_ = false;
+        if (t && std::find(targets_.begin(), targets_.end(), t) == targets_.end()) targets_.emplace_back(t);
+    }
+    if (targets_.empty()) deferrable_ = false;
     rest_.resize(bindings_.size());
     for (size_t i = 0; i < bindings_.size(); ++i) rest_[i] = ReadBinding(bindings_[i]);
     output_ = rest_;
@@ -452,6 +520,9 @@ void Animator::LateUpdate() {
 }
 
 void Animator::OnDisable() {
+    // What was owed is written: an animator switched off leaves its last pose, as when it wrote
+    // at once.
+    FlushPose();
     if (!registered_) return;
     registered_ = false;
     if (auto* s = scene().engine().GetSystem<AnimationSystem>()) s->Unregister(this);

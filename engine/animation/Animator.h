@@ -13,6 +13,12 @@
 // that matches nothing is reported once and ignored. Values a state does not animate go back
 // to what they were when bound, so every state starts from the same rest pose.
 //
+// The pose is written lazily where nothing can tell: an animator whose bindings all write
+// plain Transforms only marks them (Transform::MarkPendingPose) and writes the pose when one
+// of them, or something below them, is read or changed (a bone the game asks for, a renderer
+// skinning, physics reading a collider). An animator whose pose was asked for writes eagerly
+// for a while after, since something reads it every frame.
+//
 // Setting or reading a parameter the controller lacks (or of another type) does nothing and
 // reads the default; each such name is reported once per animator. Triggers stay set until a
 // transition that tests them fires (or ResetTrigger). Parameters keep their values while the
@@ -31,11 +37,11 @@
 #include "engine/content/AssetRef.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
 
 namespace engine {
 
 class FieldAccessArchive;
-class Transform;
 
 enum class AnimatorUpdateMode { Normal = 0, UnscaledTime = 1 };
 
@@ -46,7 +52,7 @@ struct EnumNames<AnimatorUpdateMode> {
     static constexpr std::string_view names[] = {"Normal", "UnscaledTime"};
 };
 
-class Animator : public Component {
+class Animator : public Component, private DeferredPose {
     ENGINE_COMPONENT(Animator)
 public:
     Animator() = default;
@@ -95,7 +101,9 @@ public:
     // it; tools and tests may call it directly.
     void Evaluate(float deltaTime);
     // Binds the tracks again (after objects below were added, removed or renamed).
-    void Rebind() { bound_ = false; }
+    void Rebind();
+    // Whether the pose of the last evaluation is still owed to the bound transforms.
+    bool posePending() const { return posePending_; }
 
     void Visit(Archive& a) override;
     void OnEnable() override;
@@ -143,6 +151,15 @@ private:
     void WriteBinding(const Binding& b, const glm::vec4& v);
     void SamplePose(const Playback& p, std::vector<glm::vec4>& pose);
     void ApplyPose();
+    // Marks the targets as owed the pose (or keeps the marks of a pose nobody read yet).
+    void DeferPose();
+    // Writes a pose owed to the targets, if any.
+    void FlushPose();
+    // A transform that was read calls this: the pose is written, and the next evaluations
+    // write eagerly.
+    void WritePending() override;
+    // Drops the marks without writing (the animator goes away).
+    void DropPendingPose();
 
     // Finds a parameter of the type; reports an unknown or mistyped name once.
     ParameterValue* Parameter(std::string_view name, AnimatorParameterType type) const;
@@ -176,6 +193,15 @@ private:
     std::vector<glm::vec4> output_;
     std::vector<glm::vec4> frozen_;
     std::vector<StateBinding> stateBindings_;
+    // The transforms the bindings write, each once; deferrable_ when the bindings write
+    // nothing but plain Transforms (a field or a RectTransform is written at once).
+    std::vector<Ref<Transform>> targets_;
+    bool deferrable_ = false;
+    mutable bool posePending_ = false;
+    int eagerFrames_ = 0;
+    // Keeps the controller (and its clips) of an owed pose alive until it is written, should
+    // the controller field change in between.
+    AssetRef<AnimatorController> pendingController_;
     bool registered_ = false;
 };
 

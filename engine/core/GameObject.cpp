@@ -69,6 +69,7 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement) {
     t->gameObject_ = this;
     t->awoken_ = true;
     t->started_ = true;
+    old->Settle();
     t->localPosition_ = old->localPosition_;
     t->localRotation_ = old->localRotation_;
     t->localScale_ = old->localScale_;

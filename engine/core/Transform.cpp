@@ -32,6 +32,10 @@ void Transform::MarkChildrenDirty() {
 
 void Transform::UpdateWorld() const {
     if (!dirty_) return;
+    // Values owed by a deferred writer are written first, this node's and then (in the
+    // parent's update, before this node's local matrix is built) those above.
+    Settle();
+    if (parent_) parent_->UpdateWorld();
     // Translation * rotation * scale, written out: the rotation's columns scaled, the position
     // as the last column (the same numbers the three matrix products give, at a third of the work).
     glm::mat4 local = glm::mat4_cast(localRotation_);
@@ -40,7 +44,6 @@ void Transform::UpdateWorld() const {
     local[2] *= localScale_.z;
     local[3] = vec4(localPosition_, 1.f);
     if (parent_) {
-        parent_->UpdateWorld();
         localToWorld_ = parent_->localToWorld_ * local;
         worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
     } else {
@@ -61,22 +64,31 @@ void Transform::Changed() {
     MarkChildrenDirty();
 }
 
+void Transform::MarkPendingPose(DeferredPose* writer) {
+    pending_ = writer;
+    Changed();
+}
+
 void Transform::SetLocalPosition(vec3 p) {
+    Settle();
     localPosition_ = p;
     Changed();
 }
 
 void Transform::SetLocalRotation(quat q) {
+    Settle();
     localRotation_ = glm::normalize(q);
     Changed();
 }
 
 void Transform::SetLocalScale(vec3 s) {
+    Settle();
     localScale_ = s;
     Changed();
 }
 
 void Transform::SetLocalPositionAndRotation(vec3 p, quat q) {
+    Settle();
     localPosition_ = p;
     SetLocalRotation(q);
 }
@@ -100,6 +112,7 @@ void Transform::SetRotation(quat q) {
 }
 
 void Transform::SetPositionAndRotation(vec3 p, quat q) {
+    Settle();
     // One change for both (each setter alone would walk the children).
     if (parent_) {
         localPosition_ = vec3(parent_->worldToLocalMatrix() * vec4(p, 1.f));
@@ -112,8 +125,8 @@ void Transform::SetPositionAndRotation(vec3 p, quat q) {
 }
 
 vec3 Transform::lossyScale() const {
-    vec3 s = localScale_;
-    for (Transform* t = parent_; t; t = t->parent_) s *= t->localScale_;
+    vec3 s = localScale();
+    for (Transform* t = parent_; t; t = t->parent_) s *= t->localScale();
     return s;
 }
 
@@ -142,7 +155,7 @@ void Transform::Translate(vec3 delta, Space space) {
 void Transform::Rotate(vec3 eulerDegrees, Space space) {
     quat r = Euler(eulerDegrees);
     if (space == Space::Self)
-        SetLocalRotation(localRotation_ * r);
+        SetLocalRotation(localRotation() * r);
     else
         SetRotation(r * rotation());
 }
@@ -150,7 +163,7 @@ void Transform::Rotate(vec3 eulerDegrees, Space space) {
 void Transform::Rotate(vec3 axis, float angleDegrees, Space space) {
     quat r = AngleAxis(angleDegrees, axis);
     if (space == Space::Self)
-        SetLocalRotation(localRotation_ * r);
+        SetLocalRotation(localRotation() * r);
     else
         SetRotation(r * rotation());
 }

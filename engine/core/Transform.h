@@ -3,6 +3,10 @@
 // Local values are stored; world values are derived and cached, and the cache of a whole
 // subtree is invalidated when a node changes. Rotations follow MathUtil.h: Euler degrees applied
 // Z, then X, then Y; +z forward, +y up, +x right.
+//
+// A writer may owe a node its values and write them only when somebody looks (an animator
+// whose pose nothing read): MarkPendingPose(writer) marks the node changed, and any read or
+// change of the node's values, or of a node below it, first has the writer write them.
 #pragma once
 
 #include <string_view>
@@ -17,19 +21,38 @@ namespace engine {
 
 enum class Space { Self, World };
 
+// What a Transform calls back when a deferred write is due (see MarkPendingPose).
+class DeferredPose {
+public:
+    // Writes every value the writer owes, and clears its marks (ClearPendingPose).
+    virtual void WritePending() = 0;
+
+protected:
+    ~DeferredPose() = default;
+};
+
 class Transform : public Component {
     ENGINE_COMPONENT(Transform)
 public:
     Transform() = default;
     ~Transform() override;
 
-    vec3 localPosition() const { return localPosition_; }
+    vec3 localPosition() const {
+        Settle();
+        return localPosition_;
+    }
     void SetLocalPosition(vec3 p);
-    quat localRotation() const { return localRotation_; }
+    quat localRotation() const {
+        Settle();
+        return localRotation_;
+    }
     void SetLocalRotation(quat q);
-    vec3 localScale() const { return localScale_; }
+    vec3 localScale() const {
+        Settle();
+        return localScale_;
+    }
     void SetLocalScale(vec3 s);
-    vec3 localEulerAngles() const { return ToEuler(localRotation_); }
+    vec3 localEulerAngles() const { return ToEuler(localRotation()); }
     void SetLocalEulerAngles(vec3 degrees) { SetLocalRotation(Euler(degrees)); }
 
     vec3 position() const;
@@ -89,6 +112,16 @@ public:
     // reaches a clean node. Wraps after 2^32 changes, far beyond any two reads apart.
     uint32_t changeCount() const { return changeCount_; }
 
+    // `writer` owes this node new local values: the node counts as changed from now on (its
+    // world values and those below are recomputed at their next read), and the first read or
+    // change of its values, or a world read below it, calls writer->WritePending() first. The
+    // writer clears the mark as it writes (or drops it when it goes) with ClearPendingPose.
+    void MarkPendingPose(DeferredPose* writer);
+    void ClearPendingPose(const DeferredPose* writer) {
+        if (pending_ == writer) pending_ = nullptr;
+    }
+    bool posePending() const { return pending_ != nullptr; }
+
 protected:
     // Called after any change of this node's world values (including through an ancestor).
     virtual void OnTransformChanged() {}
@@ -97,6 +130,11 @@ private:
     friend class GameObject;
     friend class Scene;
 
+    // Has a pending writer write this node's values (a node marked pending is always dirty).
+    void Settle() const {
+        if (pending_) [[unlikely]]
+            pending_->WritePending();
+    }
     void MarkDirty();
     void MarkChildrenDirty();
     void Changed();
@@ -118,6 +156,7 @@ private:
     // and so everything below, are dirty and a change need not walk them).
     mutable bool cleanBelow_ = false;
     uint32_t changeCount_ = 0;
+    DeferredPose* pending_ = nullptr;
 };
 
 }  // namespace engine

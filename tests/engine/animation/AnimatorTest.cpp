@@ -454,6 +454,78 @@ TEST(Animator, CurveTracksDriveTransformAndComponentFields) {
     EXPECT_NEAR(glow->alpha, 1.f, 1e-5f);
 }
 
+// The pose reaches the bones when somebody looks, not necessarily in the late pass: whatever
+// happens between the late pass and a read, the read sees what it would have seen had the pose
+// been written in the late pass, and so does the next frame.
+TEST(Animator, APoseReadAfterTheLatePassIsTheOneItEvaluated) {
+    struct Case {
+        const char* name;
+        void (*between)(World& world, Rig& r, Transform* tip);
+        float boneX;       // read right after `between`
+        float tipWorldX;   // the world x of an object hanging 1 unit along x below the bone
+        float nextBoneX;   // after one more frame of 0.25 s
+    };
+    const Case cases[] = {
+        {"nothing", [](World&, Rig&, Transform*) {}, 0.25f, 1.25f, 0.5f},
+        {"the world value below the bone is read first",
+         [](World&, Rig&, Transform* tip) { EXPECT_NEAR(tip->position().x, 1.25f, 1e-5f); }, 0.25f, 1.25f, 0.5f},
+        {"the body moves", [](World&, Rig& r, Transform*) { r.root->transform()->SetPosition({10, 0, 0}); }, 0.25f,
+         11.25f, 0.5f},
+        {"game code writes the bone",
+         [](World&, Rig& r, Transform*) { r.bone->SetLocalPosition({9, 0, 0}); }, 9.f, 10.f, 0.5f},
+        {"another state is played (from the next late pass on)",
+         [](World&, Rig& r, Transform*) { r.animator->Play("Attack"); }, 0.25f, 1.25f, 5.5f},
+        {"the animator is switched off (it leaves its last pose)",
+         [](World&, Rig& r, Transform*) { r.animator->SetEnabled(false); }, 0.25f, 1.25f, 0.25f},
+        {"the animator is destroyed",
+         [](World& w, Rig& r, Transform*) { w.scene().DestroyImmediate(r.animator); }, 0.25f, 1.25f, 0.25f},
+        {"the controller is replaced (and the old one freed)",
+         [](World&, Rig& r, Transform*) { r.animator->SetController(RunController()); }, 0.25f, 1.25f, -1.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        Rig r = MakeRig(world, RunController());
+        Transform* tip = world.scene().CreateGameObject("Tip", r.bone->gameObject())->transform();
+        tip->SetLocalPosition({1, 0, 0});
+        world.Step(kFrame);
+        r.animator->SetBool("Run", true);
+        world.Step(0.25f);  // Run starts at 0
+        (void)tip->position();
+        const uint32_t kept = tip->changeCount();  // a reader (physics) keeps the count
+        // Frames pass with nobody looking, as for a body nothing reads; Run reaches 0.25.
+        world.RunFrames(15, 0.01f);
+        world.Step(0.1f);
+        EXPECT_NE(tip->changeCount(), kept) << "a reader keeping the count must see the bone moved";
+        c.between(world, r, tip);
+        EXPECT_NEAR(BoneX(r), c.boneX, 1e-5f);
+        EXPECT_NEAR(tip->position().x, c.tipWorldX, 1e-5f);
+        world.Step(0.25f);
+        EXPECT_NEAR(BoneX(r), c.nextBoneX, 1e-5f);
+    }
+}
+
+// Two animators, one inside the other's tree: reading a leaf below both has both owed poses
+// written, the outer one's from the inner one's update.
+TEST(Animator, NestedAnimatorsBothReachTheLeaves) {
+    World world;
+    Rig outer = MakeRig(world, RunController());
+    GameObject* inner = world.scene().CreateGameObject("Inner", outer.bone->gameObject());
+    GameObject* innerBone = world.scene().CreateGameObject("Bone", inner);
+    auto* a = inner->AddComponent<Animator>();
+    a->SetController(RunController());
+    Transform* leaf = world.scene().CreateGameObject("Leaf", innerBone)->transform();
+    world.Step(kFrame);
+    outer.animator->SetBool("Run", true);
+    a->SetTrigger("Attack");
+    world.Step(0.25f);  // outer: Run at 0; inner: Attack at 0 (x = 5)
+    world.RunFrames(25, 0.01f);  // nobody looks; outer: Run at 0.25; inner: Attack at 0.25 (x = 5.5)
+    EXPECT_NEAR(leaf->position().x, 0.25f + 5.5f, 1e-5f);
+    world.Step(0.1f);
+    EXPECT_NEAR(innerBone->transform()->localPosition().x, 5.7f, 1e-5f);
+    EXPECT_NEAR(leaf->position().x, 0.35f + 5.7f, 1e-5f);
+}
+
 TEST(Animator, TracksToMissingObjectsAreReportedOnce) {
     World world;
     GameObject* root = world.scene().CreateGameObject("Body");
