@@ -43,15 +43,9 @@ void Transform::UpdateWorld() const {
     local[1] *= localScale_.y;
     local[2] *= localScale_.z;
     local[3] = vec4(localPosition_, 1.f);
-    if (parent_) {
-        localToWorld_ = parent_->localToWorld_ * local;
-        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
-    } else {
-        localToWorld_ = local;
-        worldRotation_ = localRotation_;
-    }
+    localToWorld_ = parent_ ? parent_->localToWorld_ * local : local;
     dirty_ = false;
-    inverseValid_ = false;
+    rotationValid_ = inverseRotationValid_ = inverseValid_ = false;
     if (parent_) parent_->cleanBelow_ = true;
 }
 
@@ -104,11 +98,24 @@ void Transform::SetPosition(vec3 p) {
 
 quat Transform::rotation() const {
     UpdateWorld();
+    if (!rotationValid_) {
+        worldRotation_ = parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+        rotationValid_ = true;
+    }
     return worldRotation_;
 }
 
+const quat& Transform::inverseRotation() const {
+    UpdateWorld();
+    if (!inverseRotationValid_) {
+        inverseRotation_ = glm::inverse(rotation());
+        inverseRotationValid_ = true;
+    }
+    return inverseRotation_;
+}
+
 void Transform::SetRotation(quat q) {
-    SetLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+    SetLocalRotation(parent_ ? parent_->inverseRotation() * q : q);
 }
 
 void Transform::SetPositionAndRotation(vec3 p, quat q) {
@@ -116,7 +123,7 @@ void Transform::SetPositionAndRotation(vec3 p, quat q) {
     // One change for both (each setter alone would walk the children).
     if (parent_) {
         localPosition_ = vec3(parent_->worldToLocalMatrix() * vec4(p, 1.f));
-        localRotation_ = glm::normalize(glm::inverse(parent_->rotation()) * q);
+        localRotation_ = glm::normalize(parent_->inverseRotation() * q);
     } else {
         localPosition_ = p;
         localRotation_ = glm::normalize(q);
@@ -271,7 +278,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (worldPositionStays) {
         if (parent) {
             localPosition_ = vec3(parent->worldToLocalMatrix() * vec4(worldPos, 1.f));
-            localRotation_ = glm::normalize(glm::inverse(parent->rotation()) * worldRot);
+            localRotation_ = glm::normalize(parent->inverseRotation() * worldRot);
             vec3 ps = parent->lossyScale();
             localScale_ = vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
                                ps.z != 0 ? worldScale.z / ps.z : 0);

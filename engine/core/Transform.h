@@ -139,6 +139,8 @@ private:
     void MarkChildrenDirty();
     void Changed();
     void UpdateWorld() const;
+    // The inverse of rotation(), kept like the world-to-local matrix.
+    const quat& inverseRotation() const;
     void DetachFromParent();
 
     vec3 localPosition_{0.f};
@@ -148,10 +150,15 @@ private:
     std::vector<Transform*> children_;
 
     mutable glm::mat4 localToWorld_{1.f};
+    // The world rotation and the inverses follow the matrix, each computed at its first read
+    // after it changed (most readers of a moving body want the matrix alone).
     mutable quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+    mutable quat inverseRotation_{1.f, 0.f, 0.f, 0.f};
     mutable glm::mat4 worldToLocal_{1.f};
     mutable bool dirty_ = true;
-    mutable bool inverseValid_ = false;  // worldToLocal_ is the inverse of the current localToWorld_
+    mutable bool rotationValid_ = false;
+    mutable bool inverseRotationValid_ = false;
+    mutable bool inverseValid_ = false;
     // Some child was cleaned since the children were last marked dirty (otherwise all of them,
     // and so everything below, are dirty and a change need not walk them).
     mutable bool cleanBelow_ = false;
