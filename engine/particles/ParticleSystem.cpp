@@ -17,6 +17,9 @@ ENGINE_REGISTER_COMPONENT(ParticleSystem);
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
+// Steps kept before the particles are brought up to date anyway (a long-lived effect nobody
+// reads keeps a bounded list).
+constexpr size_t kMaxPendingSteps = 256;
 // Shorter cycles would loop without end in one step.
 constexpr float kMinDuration = 0.05f;
 
@@ -34,7 +37,7 @@ void ParticleSystem::OnEnable() {
 
 void ParticleSystem::OnDisable() {
     if (world_) world_->Remove(this);
-    particles_.clear();
+    ClearParticles();
     state_ = State::Stopped;
 }
 
@@ -75,7 +78,7 @@ void ParticleSystem::PlaySelf() {
 void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
     ForTree(withChildren, [behavior](ParticleSystem& s) {
         if (s.state_ == State::Stopped) return;
-        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) s.particles_.clear();
+        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) s.ClearParticles();
         s.state_ = State::Stopping;
         s.FinishIfDone();
     });
@@ -92,7 +95,7 @@ void ParticleSystem::Pause(bool withChildren) {
 
 void ParticleSystem::Clear(bool withChildren) {
     ForTree(withChildren, [](ParticleSystem& s) {
-        s.particles_.clear();
+        s.ClearParticles();
         s.FinishIfDone();
     });
 }
@@ -170,6 +173,39 @@ void ParticleSystem::EmitOne() {
     if (colorOverLifetime.enabled) p.color = p.startColor * colorOverLifetime.start;
     if (sizeOverLifetime.enabled) p.size = p.startSize * sizeOverLifetime.start;
     particles_.push_back(p);
+    firstPending_.push_back(static_cast<uint32_t>(pendingSteps_.size()));
+}
+
+void ParticleSystem::ClearParticles() {
+    particles_.clear();
+    firstPending_.clear();
+    pendingSteps_.clear();
+}
+
+const std::vector<Particle>& ParticleSystem::particles() const {
+    CatchUp();
+    return particles_;
+}
+
+void ParticleSystem::CatchUp() const {
+    const auto steps = static_cast<uint32_t>(pendingSteps_.size());
+    if (steps == 0) return;
+    for (size_t i = 0; i < particles_.size(); ++i) {
+        Particle& p = particles_[i];
+        const uint32_t from = firstPending_[i];
+        firstPending_[i] = 0;  // the list starts again empty
+        if (from >= steps) continue;  // born after the last step: as it was born
+        for (uint32_t k = from; k < steps; ++k) {
+            const PendingStep& step = pendingSteps_[k];
+            p.velocity += step.gravity * step.dt;
+            p.position += p.velocity * step.dt;
+        }
+        // The looks follow the age the last step left (every step recomputes them from it).
+        const float t = p.age / p.lifetime;
+        if (stepColor_.enabled) p.color = p.startColor * Color::Lerp(stepColor_.start, stepColor_.end, t);
+        if (stepSize_.enabled) p.size = p.startSize * (stepSize_.start + (stepSize_.end - stepSize_.start) * t);
+    }
+    pendingSteps_.clear();
 }
 
 void ParticleSystem::EmitBursts(float from, float to) {
@@ -195,21 +231,34 @@ void ParticleSystem::Simulate(float dt) {
         glm::mat3 m(EmitterMatrix());
         g = std::fabs(glm::determinant(m)) > 1e-12f ? glm::inverse(m) * g : vec3(0.f);
     }
+    // The looks of a catch-up are those of the modules at the last step (a change of them
+    // between steps must not recolour what the steps before it left); a change is applied to
+    // the particles first.
+    if (colorOverLifetime.enabled != stepColor_.enabled || colorOverLifetime.start != stepColor_.start ||
+        colorOverLifetime.end != stepColor_.end || sizeOverLifetime.enabled != stepSize_.enabled ||
+        sizeOverLifetime.start != stepSize_.start || sizeOverLifetime.end != stepSize_.end) {
+        CatchUp();
+        stepColor_ = colorOverLifetime;
+        stepSize_ = sizeOverLifetime;
+    }
+    if (pendingSteps_.size() >= kMaxPendingSteps) CatchUp();
+    // Only the ages here: they decide who dies in this step.
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.age += dt;
         if (p.age >= p.lifetime - 1e-6f) {
             p = particles_.back();
             particles_.pop_back();
+            firstPending_[i] = firstPending_.back();
+            firstPending_.pop_back();
             continue;
         }
-        p.velocity += g * dt;
-        p.position += p.velocity * dt;
-        const float t = p.age / p.lifetime;
-        if (colorOverLifetime.enabled) p.color = p.startColor * Color::Lerp(colorOverLifetime.start, colorOverLifetime.end, t);
-        if (sizeOverLifetime.enabled) p.size = p.startSize * (sizeOverLifetime.start + (sizeOverLifetime.end - sizeOverLifetime.start) * t);
         ++i;
     }
+    if (particles_.empty())
+        pendingSteps_.clear();
+    else
+        pendingSteps_.push_back({dt, g});
 
     if (state_ == State::Playing && !cycleDone_) {
         float emitDt = dt;

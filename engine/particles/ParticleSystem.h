@@ -12,8 +12,10 @@
 // dies, then runs its stopAction (switch its object off, or destroy it).
 //
 // Particles are a contiguous array in simulation space: the system's own space (Local, moved
-// with the object; simulationToWorld() maps it) or World. Their current colour and size are
-// kept up to date each step. Random draws come from the system's own generator, seeded at each
+// with the object; simulationToWorld() maps it) or World. A step ages them (which decides when
+// they die, and so the count, isStopped and the stop action); their motion, colour and size
+// are brought up to date when particles() is read, step by step with the same numbers, so
+// effects nobody draws (a headless run) only age. Random draws come from the system's own generator, seeded at each
 // Play from the ParticleWorld's sequence (or randomSeed), so effects never disturb the game's
 // random numbers and the same run repeats exactly.
 #pragma once
@@ -74,7 +76,8 @@ public:
     // Seconds into the current cycle.
     float time() const { return time_; }
     int particleCount() const { return static_cast<int>(particles_.size()); }
-    const std::vector<Particle>& particles() const { return particles_; }
+    // The particles as the steps so far left them (see above).
+    const std::vector<Particle>& particles() const;
     // Maps particle positions to world space (identity for World simulation).
     glm::mat4 simulationToWorld() const;
 
@@ -97,9 +100,24 @@ private:
     void EmitOne();
     void EmitBursts(float from, float to);
     void FinishIfDone();
+    void ClearParticles();
+    // Applies the steps particles have not been moved by yet.
+    void CatchUp() const;
     glm::mat4 EmitterMatrix() const;
 
-    std::vector<Particle> particles_;
+    // Steps taken since the particles were last brought up to date: the scaled delta and the
+    // gravity in simulation space, and the colour and size modules as they stood.
+    struct PendingStep {
+        float dt;
+        vec3 gravity;
+    };
+    mutable std::vector<Particle> particles_;
+    mutable std::vector<PendingStep> pendingSteps_;
+    // Per particle, the first pending step that has not moved it (one born after a step is
+    // not moved by it).
+    mutable std::vector<uint32_t> firstPending_;
+    ColorOverLifetimeModule stepColor_;
+    SizeOverLifetimeModule stepSize_;
     State state_ = State::Stopped;
     State pausedFrom_ = State::Stopped;
     RandomGenerator rng_;

@@ -220,3 +220,66 @@ TEST_F(ParticleFixture, SameSeedSameParticles) {
     EXPECT_EQ(run(5), run(5));
     EXPECT_NE(run(5), run(6));
 }
+
+// Steps only age the particles; their motion and looks are brought up to date when read. A
+// system read after every step and the same system read seldom or only at the end must hold
+// the same particles, bit for bit, through deaths (which reorder the array), a change of the
+// look modules, a long stretch nobody reads, gravity taken into a turned emitter's space, and
+// a stop and restart.
+TEST_F(ParticleFixture, ParticlesReadLateAreTheParticlesReadEveryStep) {
+    auto make = [&](const char* name) {
+        ParticleSystem* ps = Make(name);
+        ps->useAutoRandomSeed = false;
+        ps->randomSeed = 9;
+        ps->main.duration = 2.f;
+        ps->main.startLifetime = FloatRange(0.3f, 1.2f);
+        ps->main.startSpeed = FloatRange(1.f, 4.f);
+        ps->main.startSize = FloatRange(0.1f, 0.5f);
+        ps->main.gravityModifier = 0.7f;
+        ps->emission.rateOverTime = 40.f;
+        ps->emission.bursts.push_back({});
+        ps->emission.bursts.back().time = 0.5f;
+        ps->shape.shapeType = ParticleShape::Sphere;
+        ps->colorOverLifetime.enabled = true;
+        ps->colorOverLifetime.end = Color{1, 0.5f, 0, 0};
+        ps->sizeOverLifetime.enabled = true;
+        ps->sizeOverLifetime.end = 0.2f;
+        ps->transform()->SetRotation(Euler({30, 45, 0}));  // gravity is taken into this space
+        ps->Play();
+        return ps;
+    };
+    struct Schedule {
+        const char* name;
+        int readEvery;  // 0: only at the end
+    };
+    const Schedule schedules[] = {{"every step", 1}, {"every seventh step", 7}, {"only at the end", 0}};
+    std::vector<ParticleSystem*> systems;
+    for (const Schedule& s : schedules) systems.push_back(make(s.name));
+    for (int step = 1; step <= 420; ++step) {
+        for (size_t i = 0; i < systems.size(); ++i) {
+            ParticleSystem* ps = systems[i];
+            if (step == 90) ps->colorOverLifetime.end = Color{0, 0, 1, 1};
+            if (step == 300) ps->Stop();
+            if (step == 330) ps->Play();
+            ps->Simulate(1.f / 60.f);
+            const int every = schedules[i].readEvery;
+            if (every > 0 && step % every == 0) (void)ps->particles();
+        }
+        for (ParticleSystem* ps : systems)
+            ASSERT_EQ(ps->particleCount(), systems[0]->particleCount()) << "step " << step;
+    }
+    const std::vector<Particle>& reference = systems[0]->particles();
+    ASSERT_GT(reference.size(), 10u);
+    for (size_t i = 1; i < systems.size(); ++i) {
+        SCOPED_TRACE(schedules[i].name);
+        const std::vector<Particle>& got = systems[i]->particles();
+        ASSERT_EQ(got.size(), reference.size());
+        for (size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].position, reference[k].position) << "particle " << k;
+            EXPECT_EQ(got[k].velocity, reference[k].velocity) << "particle " << k;
+            EXPECT_EQ(got[k].age, reference[k].age) << "particle " << k;
+            EXPECT_EQ(got[k].size, reference[k].size) << "particle " << k;
+            EXPECT_EQ(got[k].color, reference[k].color) << "particle " << k;
+        }
+    }
+}
