@@ -43,9 +43,15 @@ void Transform::UpdateWorld() const {
     local[1] *= localScale_.y;
     local[2] *= localScale_.z;
     local[3] = vec4(localPosition_, 1.f);
-    localToWorld_ = parent_ ? parent_->localToWorld_ * local : local;
+    if (parent_) {
+        localToWorld_ = parent_->localToWorld_ * local;
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    } else {
+        localToWorld_ = local;
+        worldRotation_ = localRotation_;
+    }
     dirty_ = false;
-    rotationValid_ = inverseRotationValid_ = inverseValid_ = false;
+    inverseRotationValid_ = inverseValid_ = false;
     if (parent_) parent_->cleanBelow_ = true;
 }
 
@@ -98,10 +104,6 @@ void Transform::SetPosition(vec3 p) {
 
 quat Transform::rotation() const {
     UpdateWorld();
-    if (!rotationValid_) {
-        worldRotation_ = parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
-        rotationValid_ = true;
-    }
     return worldRotation_;
 }
 

@@ -150,13 +150,12 @@ private:
     std::vector<Transform*> children_;
 
     mutable glm::mat4 localToWorld_{1.f};
-    // The world rotation and the inverses follow the matrix, each computed at its first read
-    // after it changed (most readers of a moving body want the matrix alone).
     mutable quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+    // The inverses follow the matrix and the rotation, each computed at its first read after
+    // they changed (a child's world writes read its parent's).
     mutable quat inverseRotation_{1.f, 0.f, 0.f, 0.f};
     mutable glm::mat4 worldToLocal_{1.f};
     mutable bool dirty_ = true;
-    mutable bool rotationValid_ = false;
     mutable bool inverseRotationValid_ = false;
     mutable bool inverseValid_ = false;
     // Some child was cleaned since the children were last marked dirty (otherwise all of them,
