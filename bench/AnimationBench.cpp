@@ -110,7 +110,8 @@ AssetRef<AnimatorController> SwayController() {
     return AssetRef<AnimatorController>::Adopt(std::move(controller));
 }
 
-// One late pass with 20 animators, each posing 30 bones (no skinning).
+// One late pass with 20 animators, each posing 30 bones (no skinning), whose pose nobody
+// reads: it stays owed and the marks of the first pass stand.
 void BM_TwentyAnimatorsOneFrame(benchmark::State& state) {
     testing::World world;
     AssetRef<AnimatorController> controller = SwayController();
@@ -125,6 +126,26 @@ void BM_TwentyAnimatorsOneFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 20);
 }
 BENCHMARK(BM_TwentyAnimatorsOneFrame);
+
+// The same frame with one bone of every body read after it (as skinning or a collider under
+// a bone reads them every frame): each pose is sampled and written.
+void BM_TwentyAnimatorsPoseRead(benchmark::State& state) {
+    testing::World world;
+    AssetRef<AnimatorController> controller = SwayController();
+    std::vector<Body> bodies;
+    for (int i = 0; i < 20; ++i) {
+        bodies.push_back(MakeBody(world.scene(), "Body"));
+        bodies.back().root->AddComponent<Animator>()->SetController(controller);
+    }
+    world.Step(1.f / 60.f);
+    AnimationSystem* system = world.engine().GetSystem<AnimationSystem>();
+    for (auto _ : state) {
+        system->EvaluateAll(1.f / 60.f, 1.f / 60.f);
+        for (Body& b : bodies) benchmark::DoNotOptimize(b.bones.back()->position());
+    }
+    state.SetItemsProcessed(state.iterations() * 20);
+}
+BENCHMARK(BM_TwentyAnimatorsPoseRead);
 
 // The same frame followed by every body's bounds, as the game reads them.
 void BM_TwentyAnimatorsWithBounds(benchmark::State& state) {
