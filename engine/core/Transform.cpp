@@ -51,7 +51,7 @@ void Transform::UpdateWorld() const {
         worldRotation_ = localRotation_;
     }
     dirty_ = false;
-    inverseRotationValid_ = inverseValid_ = false;
+    if (inverse_) inverse_->matrixValid = inverse_->rotationValid = false;
     if (parent_) parent_->cleanBelow_ = true;
 }
 
@@ -107,13 +107,19 @@ quat Transform::rotation() const {
     return worldRotation_;
 }
 
-const quat& Transform::inverseRotation() const {
+Transform::WorldInverse& Transform::Inverse() const {
     UpdateWorld();
-    if (!inverseRotationValid_) {
-        inverseRotation_ = glm::inverse(rotation());
-        inverseRotationValid_ = true;
+    if (!inverse_) inverse_ = std::make_unique<WorldInverse>();
+    return *inverse_;
+}
+
+const quat& Transform::inverseRotation() const {
+    WorldInverse& inv = Inverse();
+    if (!inv.rotationValid) {
+        inv.rotation = glm::inverse(worldRotation_);
+        inv.rotationValid = true;
     }
-    return inverseRotation_;
+    return inv.rotation;
 }
 
 void Transform::SetRotation(quat q) {
@@ -145,12 +151,12 @@ const glm::mat4& Transform::localToWorldMatrix() const {
 }
 
 const glm::mat4& Transform::worldToLocalMatrix() const {
-    UpdateWorld();
-    if (!inverseValid_) {
-        worldToLocal_ = glm::inverse(localToWorld_);
-        inverseValid_ = true;
+    WorldInverse& inv = Inverse();
+    if (!inv.matrixValid) {
+        inv.matrix = glm::inverse(localToWorld_);
+        inv.matrixValid = true;
     }
-    return worldToLocal_;
+    return inv.matrix;
 }
 
 vec3 Transform::TransformPoint(vec3 p) const { return vec3(localToWorldMatrix() * vec4(p, 1.f)); }

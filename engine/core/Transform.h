@@ -9,6 +9,7 @@
 // change of the node's values, or of a node below it, first has the writer write them.
 #pragma once
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -152,12 +153,17 @@ private:
     mutable glm::mat4 localToWorld_{1.f};
     mutable quat worldRotation_{1.f, 0.f, 0.f, 0.f};
     // The inverses follow the matrix and the rotation, each computed at its first read after
-    // they changed (a child's world writes read its parent's).
-    mutable quat inverseRotation_{1.f, 0.f, 0.f, 0.f};
-    mutable glm::mat4 worldToLocal_{1.f};
+    // they changed (a child's world writes read its parent's). Few nodes are ever asked (the
+    // parents of moving bodies), so they live apart, made at the first question.
+    struct WorldInverse {
+        glm::mat4 matrix{1.f};
+        quat rotation{1.f, 0.f, 0.f, 0.f};
+        bool matrixValid = false;
+        bool rotationValid = false;
+    };
+    WorldInverse& Inverse() const;
+    mutable std::unique_ptr<WorldInverse> inverse_;
     mutable bool dirty_ = true;
-    mutable bool inverseRotationValid_ = false;
-    mutable bool inverseValid_ = false;
     // Some child was cleaned since the children were last marked dirty (otherwise all of them,
     // and so everything below, are dirty and a change need not walk them).
     mutable bool cleanBelow_ = false;
