@@ -110,10 +110,8 @@ AssetRef<AnimatorController> SwayController() {
     return AssetRef<AnimatorController>::Adopt(std::move(controller));
 }
 
-// One late pass with 20 animators, each posing 30 bones (no skinning), whose pose nobody
-// reads: it stays owed and the marks of the first pass stand.
-void BM_TwentyAnimatorsOneFrame(benchmark::State& state) {
-    testing::World world;
+// 20 bodies of 30 bones, each with an animator playing the sway, after one frame.
+std::vector<Body> TwentySwayingBodies(testing::World& world) {
     AssetRef<AnimatorController> controller = SwayController();
     std::vector<Body> bodies;
     for (int i = 0; i < 20; ++i) {
@@ -121,6 +119,14 @@ void BM_TwentyAnimatorsOneFrame(benchmark::State& state) {
         bodies.back().root->AddComponent<Animator>()->SetController(controller);
     }
     world.Step(1.f / 60.f);
+    return bodies;
+}
+
+// One late pass with 20 animators, each posing 30 bones (no skinning), whose pose nobody
+// reads: it stays owed and the marks of the first pass stand.
+void BM_TwentyAnimatorsOneFrame(benchmark::State& state) {
+    testing::World world;
+    std::vector<Body> bodies = TwentySwayingBodies(world);
     AnimationSystem* system = world.engine().GetSystem<AnimationSystem>();
     for (auto _ : state) system->EvaluateAll(1.f / 60.f, 1.f / 60.f);
     state.SetItemsProcessed(state.iterations() * 20);
@@ -131,13 +137,7 @@ BENCHMARK(BM_TwentyAnimatorsOneFrame);
 // a bone reads them every frame): each pose is sampled and written.
 void BM_TwentyAnimatorsPoseRead(benchmark::State& state) {
     testing::World world;
-    AssetRef<AnimatorController> controller = SwayController();
-    std::vector<Body> bodies;
-    for (int i = 0; i < 20; ++i) {
-        bodies.push_back(MakeBody(world.scene(), "Body"));
-        bodies.back().root->AddComponent<Animator>()->SetController(controller);
-    }
-    world.Step(1.f / 60.f);
+    std::vector<Body> bodies = TwentySwayingBodies(world);
     AnimationSystem* system = world.engine().GetSystem<AnimationSystem>();
     for (auto _ : state) {
         system->EvaluateAll(1.f / 60.f, 1.f / 60.f);
@@ -150,13 +150,7 @@ BENCHMARK(BM_TwentyAnimatorsPoseRead);
 // The same frame followed by every body's bounds, as the game reads them.
 void BM_TwentyAnimatorsWithBounds(benchmark::State& state) {
     testing::World world;
-    AssetRef<AnimatorController> controller = SwayController();
-    std::vector<Body> bodies;
-    for (int i = 0; i < 20; ++i) {
-        bodies.push_back(MakeBody(world.scene(), "Body"));
-        bodies.back().root->AddComponent<Animator>()->SetController(controller);
-    }
-    world.Step(1.f / 60.f);
+    std::vector<Body> bodies = TwentySwayingBodies(world);
     AnimationSystem* system = world.engine().GetSystem<AnimationSystem>();
     for (auto _ : state) {
         system->EvaluateAll(1.f / 60.f, 1.f / 60.f);

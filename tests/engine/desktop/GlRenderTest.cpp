@@ -59,6 +59,23 @@ protected:
         c->backgroundColor = background;
         return c;
     }
+    // A camera looking straight down on a lit white ground at y 0 (screen up is +z) under a sun
+    // turned by `sunAngles` that casts full shadows.
+    Light* TopDownOverLitGround(vec3 sunAngles) {
+        Camera* camera = AddCamera({0.2f, 0.4f, 0.6f, 1});
+        camera->transform()->SetPosition({0, 6, -2});
+        camera->transform()->SetEulerAngles({90, 0, 0});
+        GameObject* ground = CreatePrimitive(world->scene(), PrimitiveType::Plane);
+        ground->GetComponent<MeshRenderer>()->SetMaterial(Flat({1, 1, 1, 1}, "Lit"));
+        GameObject* sun = world->scene().CreateGameObject("Sun");
+        Light* light = sun->AddComponent<Light>();
+        sun->transform()->SetEulerAngles(sunAngles);
+        light->color = {1, 1, 1, 1};
+        light->intensity = 0.6f;
+        light->ambientColor = {0.3f, 0.3f, 0.3f, 1};
+        light->shadowStrength = 1.f;
+        return light;
+    }
     GameObject* Cube(vec3 at, const AssetRef<Material>& material) {
         GameObject* o = CreatePrimitive(world->scene(), PrimitiveType::Cube);
         o->transform()->SetPosition(at);
@@ -115,18 +132,7 @@ TEST_F(GlRenderTest, AKnownSceneHasTheExpectedColoursAtKnownPixels) {
 }
 
 TEST_F(GlRenderTest, TheGroundUnderACubeIsDarkerInItsShadow) {
-    Camera* camera = AddCamera({0.2f, 0.4f, 0.6f, 1});
-    camera->transform()->SetPosition({0, 6, -2});
-    camera->transform()->SetEulerAngles({90, 0, 0});  // looking straight down
-    GameObject* ground = CreatePrimitive(world->scene(), PrimitiveType::Plane);
-    ground->GetComponent<MeshRenderer>()->SetMaterial(Flat({1, 1, 1, 1}, "Lit"));
-    GameObject* sun = world->scene().CreateGameObject("Sun");
-    Light* light = sun->AddComponent<Light>();
-    sun->transform()->SetEulerAngles({90, 0, 0});  // straight down: the shadow lies under the cube
-    light->color = {1, 1, 1, 1};
-    light->intensity = 0.6f;
-    light->ambientColor = {0.3f, 0.3f, 0.3f, 1};
-    light->shadowStrength = 1.f;
+    Light* light = TopDownOverLitGround({90, 0, 0});  // straight down: the shadow lies under the cube
     Cube({0, 1.5f, -2.f + 2.5f}, Flat({1, 0, 0, 1}, "Lit"));
     RgbaImage image = Draw();
     Keep(image, "shadow");
@@ -143,18 +149,7 @@ TEST_F(GlRenderTest, TheGroundUnderACubeIsDarkerInItsShadow) {
 // The shadow map covers a square around where the camera looks; beyond it everything is in the
 // sun, also where a caster runs on out of the map (lookups there must not smear the map's edge).
 TEST_F(GlRenderTest, ShadowsEndAtTheEdgeOfTheShadowMap) {
-    Camera* camera = AddCamera({0.2f, 0.4f, 0.6f, 1});
-    camera->transform()->SetPosition({0, 6, -2});
-    camera->transform()->SetEulerAngles({90, 0, 0});  // looking straight down, screen up is +z
-    GameObject* ground = CreatePrimitive(world->scene(), PrimitiveType::Plane);
-    ground->GetComponent<MeshRenderer>()->SetMaterial(Flat({1, 1, 1, 1}, "Lit"));
-    GameObject* sun = world->scene().CreateGameObject("Sun");
-    Light* light = sun->AddComponent<Light>();
-    sun->transform()->SetEulerAngles({60, 90, 0});  // down and towards +x
-    light->color = {1, 1, 1, 1};
-    light->intensity = 0.6f;
-    light->ambientColor = {0.3f, 0.3f, 0.3f, 1};
-    light->shadowStrength = 1.f;
+    Light* light = TopDownOverLitGround({60, 90, 0});  // down and towards +x
     light->shadowDistance = 2.5f;  // the map spans z -4.5..0.5 here
     // A bar along z, from z -6 to 2, hanging over the ground: its shadow lies beside it, at x 0.1.
     GameObject* bar = Cube({-0.5f, 1, -2}, Flat({1, 0, 0, 1}, "Lit"));
@@ -169,18 +164,7 @@ TEST_F(GlRenderTest, ShadowsEndAtTheEdgeOfTheShadowMap) {
 // A sphere (drawn as an impostor) casts the round shadow of its own size, and its sunlit half is
 // not in its own shadow.
 TEST_F(GlRenderTest, ASphereCastsItsRoundShadowAndIsLitOnTheSunnySide) {
-    Camera* camera = AddCamera({0.2f, 0.4f, 0.6f, 1});
-    camera->transform()->SetPosition({0, 6, -2});
-    camera->transform()->SetEulerAngles({90, 0, 0});  // looking straight down, screen up is +z
-    GameObject* ground = CreatePrimitive(world->scene(), PrimitiveType::Plane);
-    ground->GetComponent<MeshRenderer>()->SetMaterial(Flat({1, 1, 1, 1}, "Lit"));
-    GameObject* sun = world->scene().CreateGameObject("Sun");
-    Light* light = sun->AddComponent<Light>();
-    sun->transform()->SetEulerAngles({60, 90, 0});  // down and towards +x
-    light->color = {1, 1, 1, 1};
-    light->intensity = 0.6f;
-    light->ambientColor = {0.3f, 0.3f, 0.3f, 1};
-    light->shadowStrength = 1.f;
+    Light* light = TopDownOverLitGround({60, 90, 0});  // down and towards +x
     light->shadowDistance = 3.f;  // a map of 6 units: fine enough in depth to show self-shadowing
     GameObject* ball = CreatePrimitive(world->scene(), PrimitiveType::Sphere);  // radius 0.5
     ball->transform()->SetPosition({-1, 1.5f, -2});
