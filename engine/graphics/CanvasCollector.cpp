@@ -142,13 +142,7 @@ private:
     }
 
     int AtlasMaterial(const GlyphAtlas& atlas, DrawGather& gather) {
-        MaterialView m;
-        m.key = kTextMaterialKey;
-        m.lit = false;
-        m.castsShadow = false;
-        m.blend = BlendMode::Alpha;
-        m.texture = gather.AddTexture(atlas.view());
-        return gather.AddMaterial(m);
+        return UnlitBlended(kTextMaterialKey, atlas.view(), gather);
     }
 
     // Vertex colours carry the graphic's colour; the material only picks the texture.
@@ -192,13 +186,16 @@ private:
         return gather.AddMaterial(m);
     }
 
-    int PictureMaterial(DrawGather& gather) {
+    int PictureMaterial(DrawGather& gather) { return UnlitBlended(kPictureMaterialKey, pictures_.view(), gather); }
+
+    // UI quads are unlit, cast nothing and blend by their alpha; only their texture differs.
+    static int UnlitBlended(uint64_t key, const TextureView& texture, DrawGather& gather) {
         MaterialView m;
-        m.key = kPictureMaterialKey;
+        m.key = key;
         m.lit = false;
         m.castsShadow = false;
         m.blend = BlendMode::Alpha;
-        m.texture = gather.AddTexture(pictures_.view());
+        m.texture = gather.AddTexture(texture);
         return gather.AddMaterial(m);
     }
 
