@@ -137,24 +137,24 @@ void RectTransform::Sync() {
     }
 }
 
+namespace {
+// Calls `sync` on the RectTransforms below `t`, looking through plain Transforms between them:
+// their children still follow their own anchors.
+template <typename Sync>
+void ForRectsBelow(Transform* t, Sync sync) {
+    for (Transform* c : t->children())
+        if (auto* rt = c->As<RectTransform>())
+            sync(rt);
+        else
+            ForRectsBelow(c, sync);
+}
+}  // namespace
+
 void RectTransform::SyncTree() {
     layoutStale_ = false;
     staleBelow_ = false;
     Sync();
-    for (Transform* c : children())
-        if (auto* rt = c->As<RectTransform>())
-            rt->SyncTree();
-        else
-            SyncBelow(c);
-}
-
-void RectTransform::SyncBelow(Transform* t) {
-    // A plain Transform between RectTransforms: its children still follow their own anchors.
-    for (Transform* c : t->children())
-        if (auto* rt = c->As<RectTransform>())
-            rt->SyncTree();
-        else
-            SyncBelow(c);
+    ForRectsBelow(this, [](RectTransform* rt) { rt->SyncTree(); });
 }
 
 void RectTransform::SyncChanged() {
@@ -164,19 +164,7 @@ void RectTransform::SyncChanged() {
     }
     if (!staleBelow_) return;
     staleBelow_ = false;
-    for (Transform* c : children())
-        if (auto* rt = c->As<RectTransform>())
-            rt->SyncChanged();
-        else
-            SyncChangedBelow(c);
-}
-
-void RectTransform::SyncChangedBelow(Transform* t) {
-    for (Transform* c : t->children())
-        if (auto* rt = c->As<RectTransform>())
-            rt->SyncChanged();
-        else
-            SyncChangedBelow(c);
+    ForRectsBelow(this, [](RectTransform* rt) { rt->SyncChanged(); });
 }
 
 void RectTransform::OnTransformChanged() {

@@ -77,8 +77,6 @@ protected:
 
 private:
     glm::vec2 AnchorReference(const Rect& parent) const;
-    static void SyncBelow(Transform* t);
-    static void SyncChangedBelow(Transform* t);
     // This element's rectangle (or its parent) changed: it and everything below it need a
     // Sync, and every RectTransform above learns that something below it waits.
     void MarkStale();

@@ -24,13 +24,23 @@ std::unique_ptr<Mesh> TwoBoneMesh() {
     return m;
 }
 
-TEST(SkinnedMeshDrawTest, DrawsThePoseTheBonesHaveNowWithTurnedNormals) {
+// A world drawn into a recording backend by a camera 10 units before the origin, looking +z.
+class SkinnedMeshDrawTest : public ::testing::Test {
+protected:
     testing::World world;
-    Resources::Attach(world.engine());
-    auto& renderer = world.engine().AddSystem<RenderSystem>(std::make_unique<RecordingBackend>());
-    GameObject* cam = world.scene().CreateGameObject("Camera");
-    cam->AddComponent<Camera>();
-    cam->transform()->SetPosition({0, 0, -10});
+    RenderSystem& renderer = [this]() -> RenderSystem& {
+        Resources::Attach(world.engine());
+        return world.engine().AddSystem<RenderSystem>(std::make_unique<RecordingBackend>());
+    }();
+
+    void SetUp() override {
+        GameObject* cam = world.scene().CreateGameObject("Camera");
+        cam->AddComponent<Camera>();
+        cam->transform()->SetPosition({0, 0, -10});
+    }
+};
+
+TEST_F(SkinnedMeshDrawTest, DrawsThePoseTheBonesHaveNowWithTurnedNormals) {
 
     GameObject* body = world.scene().CreateGameObject("Body");
     GameObject* boneA = world.scene().CreateGameObject("A", body);
@@ -66,13 +76,7 @@ TEST(SkinnedMeshDrawTest, DrawsThePoseTheBonesHaveNowWithTurnedNormals) {
 // A skinned body is closed, so an opaque one is drawn with its back faces culled; a body
 // mirrored by a negative scale faces the other way and gets a draw of its own, and a see-through
 // one (its far side shows) culls nothing.
-TEST(SkinnedMeshDrawTest, OpaqueBodiesCullTheirBackFacesAsTheyFace) {
-    testing::World world;
-    Resources::Attach(world.engine());
-    auto& renderer = world.engine().AddSystem<RenderSystem>(std::make_unique<RecordingBackend>());
-    GameObject* cam = world.scene().CreateGameObject("Camera");
-    cam->AddComponent<Camera>();
-    cam->transform()->SetPosition({0, 0, -10});
+TEST_F(SkinnedMeshDrawTest, OpaqueBodiesCullTheirBackFacesAsTheyFace) {
     auto material = [](bool transparent) {
         auto m = std::make_unique<Material>();
         m->transparent = transparent;
