@@ -248,14 +248,15 @@ Asset* ContentSystem::LoadSubAsset(const Key& key, std::string& why) {
         failed_[key] = why;
         return nullptr;
     }
-    // The owner as its file's own type (a model, not the template made of it).
+    // The owner as its file's own type (a model, not the template made of it). One already
+    // loaded answers without asking the disk again: stages ask for parts hundreds of times.
     const AssetTypeInfo* info = nullptr;
-    Asset* owner = nullptr;
-    if (SafeContentPath(ownerPath) && !FindFile(ownerPath, Asset::kAssetType, &info).empty()) {
+    Asset* owner = FindLoaded(ownerPath, Asset::kAssetType);
+    if (!owner && SafeContentPath(ownerPath) && !FindFile(ownerPath, Asset::kAssetType, &info).empty()) {
         std::string ownerWhy;
         owner = Load(ownerPath, info->name, &ownerWhy);
         if (!owner) why = "\"" + ownerPath + "\" could not be loaded: " + ownerWhy;
-    } else {
+    } else if (!owner) {
         std::string ownerWhy;
         owner = Load(ownerPath, Asset::kAssetType, &ownerWhy);  // built in, or the reason
         if (!owner) why = "no asset \"" + ownerPath + "\": " + ownerWhy;
