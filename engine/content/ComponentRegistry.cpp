@@ -26,6 +26,11 @@ std::unique_ptr<Component> ComponentRegistry::Create(std::string_view typeName) 
     return it == factories_.end() ? nullptr : it->second();
 }
 
+const ComponentRegistry::Factory* ComponentRegistry::FindFactory(std::string_view typeName) const {
+    auto it = factories_.find(typeName);
+    return it == factories_.end() ? nullptr : &it->second;
+}
+
 std::vector<std::string> ComponentRegistry::Names() const {
     std::vector<std::string> out;
     out.reserve(factories_.size());

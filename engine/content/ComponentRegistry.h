@@ -37,7 +37,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         Register(T::kTypeName, [] {
             auto c = std::make_unique<T>();
-            c->SetHooks(Component::HooksOf<T>());
+            c->template SetMadeAs<T>();
             return std::unique_ptr<Component>(std::move(c));
         });
     }
@@ -46,6 +46,9 @@ public:
     bool Has(std::string_view typeName) const;
     // A new, unattached component of the type; null when the type is not registered.
     std::unique_ptr<Component> Create(std::string_view typeName) const;
+    // The type's factory (null when not registered), for a caller making many: it stays valid
+    // while the registry lives, and a later Register of the same name changes what it makes.
+    const Factory* FindFactory(std::string_view typeName) const;
     // Registered names, sorted (for the tool's listing and error hints).
     std::vector<std::string> Names() const;
 

@@ -1,22 +1,36 @@
 #include "engine/content/FieldTape.h"
 
-#include <algorithm>
-
 #include "engine/content/AssetRef.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
 void IdRemap::Seal() {
-    // The search finds the first of equal keys, so equal keys sort by insertion. (No stable
-    // sort: it would take a buffer for every copy.)
-    std::sort(pairs_.begin(), pairs_.end(),
-              [](const Pair& a, const Pair& b) { return a.key != b.key ? a.key < b.key : a.order < b.order; });
+    // At most half full, so a search stops at a free slot within a few steps.
+    unsigned bits = 1;
+    while ((size_t(1) << bits) < pairs_.size() * 2) ++bits;
+    shift_ = 64 - bits;
+    table_.assign(size_t(1) << bits, 0);
+    const size_t mask = table_.size() - 1;
+    for (size_t i = 0; i < pairs_.size(); ++i) {
+        for (size_t slot = SlotOf(pairs_[i].key);; slot = (slot + 1) & mask) {
+            if (table_[slot] == 0) {
+                table_[slot] = static_cast<uint32_t>(i + 1);
+                break;
+            }
+            if (pairs_[table_[slot] - 1].key == pairs_[i].key) break;  // the first copy stays
+        }
+    }
 }
 
 const ObjectId* IdRemap::Find(uint64_t key) const {
-    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key, [](const Pair& p, uint64_t k) { return p.key < k; });
-    return it != pairs_.end() && it->key == key ? &it->to : nullptr;
+    if (table_.empty()) return nullptr;
+    const size_t mask = table_.size() - 1;
+    for (size_t slot = SlotOf(key);; slot = (slot + 1) & mask) {
+        const uint32_t at = table_[slot];
+        if (at == 0) return nullptr;
+        if (pairs_[at - 1].key == key) return &pairs_[at - 1].to;
+    }
 }
 
 void FieldTape::Broke(const char* name) {

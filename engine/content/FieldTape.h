@@ -24,12 +24,13 @@ class Asset;
 
 inline uint64_t RemapKey(ObjectId id) { return (uint64_t(id.slot) << 32) | id.generation; }
 
-// Source ids and the ids of their copies: filled while the copies are made, then sorted once
-// (Seal) and searched for every ref the copied fields hold. One buffer, no node per entry.
+// Source ids and the ids of their copies: filled while the copies are made, then indexed once
+// (Seal) into an open-addressing table searched for every ref the copied fields hold. Two
+// buffers, no node per entry. A source met twice maps to its first copy.
 class IdRemap {
 public:
     void reserve(size_t n) { pairs_.reserve(n); }
-    void emplace(uint64_t key, ObjectId to) { pairs_.push_back({key, to, static_cast<uint32_t>(pairs_.size())}); }
+    void emplace(uint64_t key, ObjectId to) { pairs_.push_back({key, to}); }
     void Seal();
     const ObjectId* Find(uint64_t key) const;
 
@@ -37,9 +38,11 @@ private:
     struct Pair {
         uint64_t key;
         ObjectId to;
-        uint32_t order;  // of insertion: a source met twice maps to its first copy
     };
+    size_t SlotOf(uint64_t key) const { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> shift_); }
     std::vector<Pair> pairs_;
+    std::vector<uint32_t> table_;  // per slot: 1 + the index of its pair, 0 when free
+    unsigned shift_ = 63;
 };
 
 class FieldTape final : public Archive {

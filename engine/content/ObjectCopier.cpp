@@ -26,6 +26,24 @@ void Collect(const GameObject* o, int parent, std::vector<Pending>& out) {
     for (Transform* c : o->transform()->children()) Collect(c->gameObject(), self, out);
 }
 
+// The registry's factory per type name, looked up by the name's address first: TypeName()
+// returns its type's one kTypeName, so a copy asks the registry's table once per type.
+class FactoryCache {
+public:
+    explicit FactoryCache(const ComponentRegistry& registry) : registry_(registry) {}
+    const ComponentRegistry::Factory* Find(const char* typeName) {
+        for (const auto& [name, factory] : known_)
+            if (name == typeName) return factory;
+        const ComponentRegistry::Factory* factory = registry_.FindFactory(typeName);
+        known_.emplace_back(typeName, factory);
+        return factory;
+    }
+
+private:
+    const ComponentRegistry& registry_;
+    std::vector<std::pair<const char*, const ComponentRegistry::Factory*>> known_;
+};
+
 }  // namespace
 
 ObjectCopier::Result ObjectCopier::Copy(const std::vector<const GameObject*>& sources, Scene& target,
@@ -35,12 +53,14 @@ ObjectCopier::Result ObjectCopier::Copy(const std::vector<const GameObject*>& so
     for (const GameObject* s : sources)
         if (s && s->alive()) Collect(s, -1, order);
 
+    size_t componentCount = 0;
+    for (const Pending& p : order) componentCount += p.source->components().size();
     IdRemap remap;
-    remap.reserve(order.size() * 3);
+    remap.reserve(order.size() + componentCount);
     std::vector<std::pair<Component*, Component*>> pairs;
-    pairs.reserve(order.size() * 3);
+    pairs.reserve(componentCount);
     result.objects.reserve(order.size());
-    const ComponentRegistry& registry = ComponentRegistry::Get();
+    FactoryCache factories(ComponentRegistry::Get());
 
     for (const Pending& p : order) {
         const GameObject* src = p.source;
@@ -52,19 +72,22 @@ ObjectCopier::Result ObjectCopier::Copy(const std::vector<const GameObject*>& so
             result.roots.push_back(dst);
         } else {
             dst = target.CreateGameObject(src->name(), result.objects[size_t(p.parent)].second->transform());
-            if (!src->activeSelf()) dst->SetActive(false);
+            // Below a dormant root it is inactive in the hierarchy already: only its own flag
+            // changes, which SetActive would find after a walk of what is below it (nothing).
+            dst->activeSelf_ = src->activeSelf();
         }
         dst->SetLayer(src->layer());
         if (!src->tag().empty()) dst->SetTag(src->tag());
         result.objects.emplace_back(src, dst);
 
         Transform* st = src->transform();
-        if (std::string_view(st->TypeName()) != Transform::kTypeName) {
-            std::unique_ptr<Component> t = registry.Create(st->TypeName());
+        if (const char* type = st->TypeName(); type != Transform::kTypeName && std::string_view(type) != Transform::kTypeName) {
+            const ComponentRegistry::Factory* factory = factories.Find(type);
+            std::unique_ptr<Component> t = factory ? (*factory)() : nullptr;
             if (t && dynamic_cast<Transform*>(t.get()))
                 dst->AddComponent(std::move(t));
             else
-                Log::Error("Instantiate: ", st->Path(), ": transform type ", st->TypeName(),
+                Log::Error("Instantiate: ", st->Path(), ": transform type ", type,
                            " is not registered; copied as a plain Transform");
         }
         Transform* dt = dst->transform();
@@ -78,13 +101,19 @@ ObjectCopier::Result ObjectCopier::Copy(const std::vector<const GameObject*>& so
         for (size_t i = 0; i < comps.size(); ++i) {
             Component* sc = comps[i].get();
             if (sc == st || !sc->alive()) continue;
-            std::unique_ptr<Component> made = registry.Create(sc->TypeName());
+            const ComponentRegistry::Factory* factory = factories.Find(sc->TypeName());
+            std::unique_ptr<Component> made = factory ? (*factory)() : nullptr;
             if (!made) {
                 Log::Error("Instantiate: ", st->Path(), ": component type ", sc->TypeName(),
                            " is not registered (ENGINE_REGISTER_COMPONENT); not copied");
                 continue;
             }
-            Component* dc = dst->AddComponent(std::move(made));
+            Component* dc = made.get();
+            // A Transform type replaces the object's own, as AddComponent does.
+            if (dc->As<Transform>())
+                dst->AddComponent(std::move(made));
+            else
+                dst->AttachComponent(std::move(made));
             if (!sc->enabled()) dc->SetEnabled(false);
             remap.emplace(RemapKey(sc->id()), dc->id());
             pairs.emplace_back(sc, dc);

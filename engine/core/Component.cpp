@@ -25,9 +25,9 @@ KindTables& Tables() {
 
 }  // namespace
 
-uint32_t ComponentKinds::Register(const Component& c) {
+uint32_t ComponentKinds::RegisterType(const std::type_info& type) {
     auto& kinds = Tables().kinds;
-    return kinds.try_emplace(std::type_index(typeid(c)), static_cast<uint32_t>(kinds.size() + 1)).first->second;
+    return kinds.try_emplace(std::type_index(type), static_cast<uint32_t>(kinds.size() + 1)).first->second;
 }
 
 uint32_t ComponentKinds::count() { return static_cast<uint32_t>(Tables().kinds.size()); }

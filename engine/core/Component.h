@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,10 @@ public:
     uint8_t hooks() const { return hooks_; }
     // Called on a new component by whatever made it as a T (before it is attached).
     void SetHooks(uint8_t hooks) { hooks_ = hooks; }
+    // The same for a component made as exactly a T: its hooks, and its kind id taken from T
+    // (so registering it with the scene's lists asks no table keyed by its typeid).
+    template <class T>
+    void SetMadeAs();
 
     RoutineHandle StartRoutine(Routine routine);
     void StopRoutine(RoutineHandle& handle);
@@ -154,6 +159,12 @@ public:
     static uint32_t KindOf(const Component& c) {
         return c.kind_ != 0 ? c.kind_ : (const_cast<Component&>(c).kind_ = Register(c));
     }
+    // The same id for the concrete type T, found once per type.
+    template <class T>
+    static uint32_t KindOfType() {
+        static const uint32_t kind = RegisterType(typeid(T));
+        return kind;
+    }
     // How many concrete types have an id so far (ids run from 1 to count()).
     static uint32_t count();
 
@@ -180,7 +191,8 @@ public:
 
 private:
     using Tester = bool (*)(const Component&);
-    static uint32_t Register(const Component& c);
+    static uint32_t Register(const Component& c) { return RegisterType(typeid(c)); }
+    static uint32_t RegisterType(const std::type_info& type);
     static uint32_t NewQuery(Tester test);
     static bool Test(const Component& c, uint32_t query);
     // Per query: per kind -1 not yet asked, 0 no, 1 yes.
@@ -202,8 +214,14 @@ T* Component::As() {
 }
 
 template <class T>
+void Component::SetMadeAs() {
+    hooks_ = HooksOf<T>();
+    kind_ = ComponentKinds::KindOfType<T>();
+}
+
+template <class T>
 void GameObject::SetHooksOf(T* c) {
-    c->SetHooks(Component::HooksOf<T>());
+    c->template SetMadeAs<T>();
 }
 
 template <class T>

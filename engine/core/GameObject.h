@@ -100,6 +100,7 @@ public:
 private:
     friend class Scene;
     friend class Transform;
+    friend class ObjectCopier;  // builds dormant trees without the walks a live change needs
 
     static bool IsLive(const Component* c);
     template <class T>
