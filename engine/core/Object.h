@@ -8,7 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
+
+#include "engine/core/ObjectPool.h"
 
 namespace engine {
 
@@ -50,6 +53,13 @@ public:
     virtual ~Object() { MarkDead(); }
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // Objects and components are made in the scene's pool (ObjectPool). Over-aligned types,
+    // which the pool does not serve, use the heap's aligned forms.
+    static void* operator new(size_t size) { return ObjectPool::Allocate(size); }
+    static void operator delete(void* p, size_t size) noexcept { ObjectPool::Free(p, size); }
+    static void* operator new(size_t size, std::align_val_t a) { return ::operator new(size, a); }
+    static void operator delete(void* p, size_t, std::align_val_t a) noexcept { ::operator delete(p, a); }
 
     ObjectId id() const { return id_; }
     // False once the object was destroyed (its memory may live a little longer, see Scene).

@@ -146,8 +146,34 @@ bool MadeLater(const Component* a, const Component* b) { return a->creationOrder
 void Scene::QueueStart(Component* c) {
     if (c->started_ || c->startQueued_) return;
     c->startQueued_ = true;
+    if (startRunHead_ == startRun_.size()) {
+        startRun_.clear();
+        startRunHead_ = 0;
+    }
+    if (startRun_.empty() || startRun_.back()->creationOrder_ < c->creationOrder_) {
+        startRun_.push_back(c);
+        return;
+    }
     startQueue_.push_back(c);
     std::push_heap(startQueue_.begin(), startQueue_.end(), MadeLater);
+}
+
+Component* Scene::NextToStart() const {
+    Component* run = startRunHead_ < startRun_.size() ? startRun_[startRunHead_] : nullptr;
+    Component* heap = startQueue_.empty() ? nullptr : startQueue_.front();
+    if (!run) return heap;
+    if (!heap) return run;
+    return heap->creationOrder_ < run->creationOrder_ ? heap : run;
+}
+
+void Scene::PopNextToStart() {
+    Component* run = startRunHead_ < startRun_.size() ? startRun_[startRunHead_] : nullptr;
+    if (run && (startQueue_.empty() || run->creationOrder_ < startQueue_.front()->creationOrder_)) {
+        ++startRunHead_;
+        return;
+    }
+    std::pop_heap(startQueue_.begin(), startQueue_.end(), MadeLater);
+    startQueue_.pop_back();
 }
 
 void Scene::DeactivateComponent(Component* c, bool leavingHierarchy) {
@@ -349,6 +375,9 @@ void Scene::FlushDestroys() {
         for (TypeList& type : typeLists_) type.list.CloseHolesIfMany();
     }
     if (queued) {
+        startRun_.erase(startRun_.begin(), startRun_.begin() + static_cast<std::ptrdiff_t>(startRunHead_));
+        startRunHead_ = 0;
+        std::erase_if(startRun_, [](Component* c) { return c->destroyed_; });
         std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
         std::make_heap(startQueue_.begin(), startQueue_.end(), MadeLater);
     }
@@ -399,11 +428,9 @@ void Scene::RunStartPass() {
     // is started in the same pass when it was made after the component whose Start enabled it,
     // and in the next frame's pass otherwise.
     uint64_t passed = 0;
-    while (!startQueue_.empty()) {
-        Component* c = startQueue_.front();
+    while (Component* c = NextToStart()) {
         if (c->creationOrder_ >= startLimit_) break;
-        std::pop_heap(startQueue_.begin(), startQueue_.end(), MadeLater);
-        startQueue_.pop_back();
+        PopNextToStart();
         if (c->destroyed_ || c->started_ || !c->onEnabled_) {
             // Enabling it again queues it again.
             c->startQueued_ = false;

@@ -160,10 +160,18 @@ private:
     // hook; destroyed ones until FlushDestroys.
     OrderedList passLists_[3];
     // Enabled components that have not started (and some that were since disabled or
-    // destroyed, dropped when met), a heap by creation order: the start pass costs what is
-    // waiting, not what exists. Destroyed ones leave it before their memory goes.
+    // destroyed, dropped when met), by creation order: the start pass costs what is waiting,
+    // not what exists. Destroyed ones leave it before their memory goes. Most arrive in
+    // creation order (new components enabled as they are made), so they wait in a sorted run
+    // read from its head; the others (enabled again, or enabled out of order) in a heap. The
+    // pass takes the earlier of the two heads.
+    std::vector<Component*> startRun_;
+    size_t startRunHead_ = 0;
     std::vector<Component*> startQueue_;
     std::vector<Component*> startLater_;  // met by a pass that had gone past them
+    // The earliest waiting component (null when none), and taking it off.
+    Component* NextToStart() const;
+    void PopNextToStart();
     uint64_t nextCreationOrder_ = 1;
     uint64_t startLimit_ = 0;
     std::vector<ObjectId> destroyedWatched_;
