@@ -62,6 +62,9 @@ ObjectCopier::Result ObjectCopier::Copy(const std::vector<const GameObject*>& so
     result.objects.reserve(order.size());
     FactoryCache factories(ComponentRegistry::Get());
 
+    // No hook runs while the copy is built, so nobody reads a tree count before it is done:
+    // the parent's chain is counted once below, instead of once per object and component.
+    ++target.quietTrees_;
     for (const Pending& p : order) {
         const GameObject* src = p.source;
         GameObject* dst;
@@ -119,6 +122,9 @@ ObjectCopier::Result ObjectCopier::Copy(const std::vector<const GameObject*>& so
             pairs.emplace_back(sc, dc);
         }
     }
+
+    --target.quietTrees_;
+    for (GameObject* root : result.roots) Scene::NoteTreeChange(root);
 
     // Fields last, when every copy exists, so refs between the copies can be re-pointed.
     remap.Seal();

@@ -86,7 +86,15 @@ void Scene::RegisterComponent(Component* c) {
 }
 
 void Scene::NoteTreeChange(GameObject* o) {
+    if (o && o->scene_->quietTrees_ > 0) return;
     for (; o; o = o->transform_->parent_ ? o->transform_->parent_->gameObject() : nullptr) ++o->treeChanges_;
+}
+
+void Scene::NoteTreeChangeWithinDoomed(GameObject* o) {
+    for (; o; o = o->transform_->parent_ ? o->transform_->parent_->gameObject() : nullptr) {
+        ++o->treeChanges_;
+        if (!o->transform_->parent_ || !o->transform_->parent_->gameObject()->destroying_) break;
+    }
 }
 
 const std::vector<Component*>& Scene::ComponentsOfType(uint32_t query) const {
@@ -278,7 +286,15 @@ void Scene::DestroyObjectNow(GameObject* o) {
     // Routines of the object, its children and all their components end before any waiter of
     // one resumes: a waiter inside never runs again, one outside runs after the whole tree ended.
     RoutineScheduler::HoldResumes hold(engine_.routines());
-    NoteTreeChange(o);
+    Transform* above = o->transform_->parent_;
+    // Inside a tree being destroyed, the ancestors above it were counted when its top began
+    // and are counted again when it ends; a walk to the scene's top per object would cost the
+    // tree's size times its depth.
+    const bool nested = above && above->gameObject()->destroying_;
+    if (nested)
+        NoteTreeChangeWithinDoomed(o);
+    else
+        NoteTreeChange(o);
     o->destroying_ = true;
     if (o->destroyWatched_) destroyedWatched_.push_back(o->id());
     // Children first, first to last. Copied: a child's OnDestroy may touch its siblings.
@@ -311,6 +327,7 @@ void Scene::DestroyObjectNow(GameObject* o) {
     }
     walkComponents_.resize(first);
 
+    if (!nested && above && above->gameObject()->alive()) NoteTreeChange(above->gameObject());
     o->transform_->DetachFromParent();
     // Children that survived (reparented here during a hook) go to the root.
     for (Transform* c : std::vector<Transform*>(o->transform_->children_)) c->SetParent(nullptr);

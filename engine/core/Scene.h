@@ -110,10 +110,15 @@ private:
     friend class GameObject;
     friend class Transform;
     friend class Component;
+    friend class ObjectCopier;
 
     void RegisterComponent(Component* c);
     // Counts a change of the tree below `o` in `o` and every ancestor (GameObject::treeChangeCount).
+    // Not while the scene builds a dormant copy (quietTrees_): its caller counts the copy once.
     static void NoteTreeChange(GameObject* o);
+    // The same from `o` up to the top of the tree being destroyed around it: a destroy counts
+    // the ancestors above that tree once when it begins and once when it ends.
+    static void NoteTreeChangeWithinDoomed(GameObject* o);
     void AddRoot(GameObject* o, int index = -1);
     void RemoveRoot(GameObject* o);
     // Brings every object under `root` to the active state its ancestors now give it.
@@ -172,6 +177,7 @@ private:
     // The earliest waiting component (null when none), and taking it off.
     Component* NextToStart() const;
     void PopNextToStart();
+    int quietTrees_ = 0;  // see NoteTreeChange
     uint64_t nextCreationOrder_ = 1;
     uint64_t startLimit_ = 0;
     std::vector<ObjectId> destroyedWatched_;

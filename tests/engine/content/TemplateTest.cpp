@@ -1,6 +1,11 @@
 // Templates: nesting, overrides, refs, saving, and Instantiate's copies.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "TestComponents.h"
 
 namespace contenttest {
@@ -275,6 +280,63 @@ TEST(Instantiate, CopiesALiveObjectKeepingRefsThatPointOutside) {
     EXPECT_FALSE(againDoor->activeSelf());
     EXPECT_EQ(c->objects[0].Get(), copy) << "the first copy is left as it was";
     EXPECT_EQ(c->objects[2].Get(), copyDoor);
+}
+
+TEST(Instantiate, ABigTreeOfCopiesPointsEveryRefAtItsOwnParts) {
+    // Hundreds of parts, each pointing at its parent, at a part made long before it and at
+    // something outside: every inner ref lands on the copy of its target, whatever the order
+    // the parts were made in, and a part with a disabled component or off keeps that.
+    ContentFixture f;
+    Scene& s = f.scene();
+    GameObject* outside = s.CreateGameObject("Outside");
+    GameObject* src = s.CreateGameObject("Source");
+    std::vector<GameObject*> parts{src};
+    for (int i = 1; i < 400; ++i) {
+        GameObject* parent = parts[static_cast<size_t>(i / 3)];
+        GameObject* part = s.CreateGameObject("P" + std::to_string(i), parent);
+        auto* all = part->AddComponent<AllKinds>();
+        all->object = parent;
+        all->objects = {Ref<GameObject>(parts[static_cast<size_t>(i * 7 / 10)]), Ref<GameObject>(outside)};
+        all->count = i;
+        if (i % 5 == 0) all->SetEnabled(false);
+        if (i % 11 == 0) part->SetActive(false);
+        parts.push_back(part);
+    }
+    const uint32_t outsideCount = outside->treeChangeCount();
+    GameObject* copy = s.Instantiate(src);
+    EXPECT_EQ(outside->treeChangeCount(), outsideCount);
+    const uint32_t holderCount = outside->treeChangeCount();
+    GameObject* held = s.Instantiate(src, outside);
+    EXPECT_NE(outside->treeChangeCount(), holderCount) << "a copy placed below an object counts as a change below it";
+    EXPECT_EQ(held->transform()->parent(), outside->transform());
+    // The copies in the order of the sources: the same walk over both trees.
+    std::vector<GameObject*> copies;
+    std::function<void(GameObject*)> walk = [&](GameObject* o) {
+        copies.push_back(o);
+        for (int k = 0; k < o->transform()->childCount(); ++k) walk(o->transform()->GetChild(k)->gameObject());
+    };
+    walk(copy);
+    ASSERT_EQ(copies.size(), parts.size());
+    std::map<GameObject*, GameObject*> copyOf;
+    std::vector<GameObject*> sources;
+    std::function<void(GameObject*)> walkSources = [&](GameObject* o) {
+        sources.push_back(o);
+        for (int k = 0; k < o->transform()->childCount(); ++k) walkSources(o->transform()->GetChild(k)->gameObject());
+    };
+    walkSources(src);
+    for (size_t k = 0; k < sources.size(); ++k) copyOf[sources[k]] = copies[k];
+    for (size_t k = 1; k < sources.size(); ++k) {
+        SCOPED_TRACE(sources[k]->name());
+        const auto* from = sources[k]->GetComponent<AllKinds>();
+        const auto* to = copies[k]->GetComponent<AllKinds>();
+        ASSERT_TRUE(to);
+        EXPECT_EQ(to->count, from->count);
+        EXPECT_EQ(to->object.Get(), copyOf[from->object.Get()]);
+        EXPECT_EQ(to->objects[0].Get(), copyOf[from->objects[0].Get()]);
+        EXPECT_EQ(to->objects[1].Get(), outside);
+        EXPECT_EQ(to->enabled(), from->enabled());
+        EXPECT_EQ(copies[k]->activeSelf(), sources[k]->activeSelf());
+    }
 }
 
 TEST(Instantiate, LeavesOutComponentsThatAreNotRegisteredAndSaysSo) {

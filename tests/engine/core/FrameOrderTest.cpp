@@ -496,6 +496,15 @@ class PivotTransform : public Transform {
     ENGINE_COMPONENT(PivotTransform)
 };
 
+// Notes, as it goes, the tree change count of an object outside the tree being destroyed.
+class CountReader : public Component {
+    ENGINE_COMPONENT(CountReader)
+public:
+    GameObject* watched = nullptr;
+    uint32_t* seen = nullptr;
+    void OnDestroy() override { *seen = watched->treeChangeCount(); }
+};
+
 // A reader that kept what it found below an object (the autoplay keeps the animal's colliders)
 // trusts it while the object's tree change count stays: every change of what lives below it must
 // move the count, and moves, reads and changes elsewhere must not. The count does not see an
@@ -526,6 +535,19 @@ TEST(Hierarchy, TreeChangeCountMovesWithEveryChangeBelowAndOnlyThen) {
              scene.Destroy(later);
              world.Step();
              EXPECT_NE(root->treeChangeCount(), before);
+         },
+         true, true},
+        {"a tree destroyed below, its count read from its hooks",
+         [&] {
+             // The count read inside the destroy must not stay once the tree is gone.
+             GameObject* top = scene.CreateGameObject("Top", leaf);
+             GameObject* deep = scene.CreateGameObject("Deep", scene.CreateGameObject("Between", top));
+             uint32_t seen = 0;
+             auto* reader = deep->AddComponent<CountReader>();
+             reader->watched = root;
+             reader->seen = &seen;
+             scene.DestroyImmediate(top);
+             EXPECT_NE(root->treeChangeCount(), seen);
          },
          true, true},
         {"an object put below", [&] { other->transform()->SetParent(leaf->transform(), true); }, true, true},
