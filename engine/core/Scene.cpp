@@ -203,11 +203,15 @@ void Scene::RefreshActive(GameObject* root) {
 }
 
 void Scene::SetHierarchyActive(GameObject* o, bool parentChain) {
+    bool now = parentChain && o->activeSelf_;
+    // An object whose state stays keeps the states below it: each follows from its parent's,
+    // and a walk that changed one went on below it. So the walk costs what changes, not the
+    // tree (a body's hidden parts, an inactive holder's contents).
+    if (now == o->activeInHierarchy_) return;
     // Routines of the whole hierarchy end before any waiter of one resumes.
     RoutineScheduler::HoldResumes hold(engine_.routines());
-    bool now = parentChain && o->activeSelf_;
     Ref<GameObject> alive(o);
-    if (now != o->activeInHierarchy_) {
+    {
         o->activeInHierarchy_ = now;
         ++o->treeChanges_;  // its ancestors were counted where the change began
         // Hooks may add or remove components; walk by index and re-check.

@@ -295,6 +295,54 @@ TEST_F(Lifecycle, DeactivationAndReactivationCallDisableAndEnable) {
     EXPECT_EQ(journal, (std::vector<std::string>{"R.OnDisable", "R.OnEnable", "R.OnDisable", "R.OnEnable"}));
 }
 
+// Moves an object below another from its OnDisable, while the walk that disables it has not
+// yet reached the new parent.
+class MoveOnDisable : public Component {
+    ENGINE_COMPONENT(MoveOnDisable)
+public:
+    Transform* what = nullptr;
+    Transform* to = nullptr;
+    void OnDisable() override {
+        if (what) what->SetParent(to, false);
+        what = nullptr;
+    }
+};
+
+TEST_F(Lifecycle, ActivationReachesWhatChangesAndOnlyThat) {
+    // P holds A (active, A1 below it) and B (inactive, B1 below it). P's own hook moves X, live
+    // elsewhere, below A in the middle of P's deactivation: X must follow A out of the
+    // hierarchy. B1 never hears of P's changes until B is switched on.
+    World world;
+    Scene& scene = world.scene();
+    GameObject* p = scene.CreateGameObject("P");
+    auto* mover = p->AddComponent<MoveOnDisable>();
+    GameObject* a = scene.CreateGameObject("A", p);
+    GameObject* b = scene.CreateGameObject("B", p);
+    b->SetActive(false);
+    g_nextTag = "A1";
+    scene.CreateGameObject("A1", a)->AddComponent<Recorder>()->recordPasses = false;
+    g_nextTag = "B1";
+    scene.CreateGameObject("B1", b)->AddComponent<Recorder>()->recordPasses = false;
+    g_nextTag = "X";
+    GameObject* x = scene.CreateGameObject("X");
+    x->AddComponent<Recorder>()->recordPasses = false;
+    mover->what = x->transform();
+    mover->to = a->transform();
+    journal.clear();
+
+    p->SetActive(false);
+    EXPECT_EQ(x->transform()->parent(), a->transform());
+    EXPECT_FALSE(x->activeInHierarchy());
+    EXPECT_EQ(journal, (std::vector<std::string>{"A1.OnDisable", "X.OnDisable"}));
+    journal.clear();
+    p->SetActive(true);
+    EXPECT_TRUE(x->activeInHierarchy());
+    EXPECT_EQ(journal, (std::vector<std::string>{"A1.OnEnable", "X.OnEnable"}));
+    journal.clear();
+    b->SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"B1.Awake", "B1.OnEnable"}));
+}
+
 TEST_F(Lifecycle, DestroyWaitsForTheEndOfTheFrameImmediateDoesNot) {
     World world;
     GameObject* a = world.scene().CreateGameObject("A");
