@@ -79,6 +79,8 @@ ObjectCopier::Result ObjectCopier::Copy(const std::vector<const GameObject*>& so
             // changes, which SetActive would find after a walk of what is below it (nothing).
             dst->activeSelf_ = src->activeSelf();
         }
+        // Its list takes every component at once instead of growing as they come.
+        dst->components_.reserve(src->components().size());
         dst->SetLayer(src->layer());
         if (!src->tag().empty()) dst->SetTag(src->tag());
         result.objects.emplace_back(src, dst);
@@ -128,11 +130,20 @@ ObjectCopier::Result ObjectCopier::Copy(const std::vector<const GameObject*>& so
 
     // Fields last, when every copy exists, so refs between the copies can be re-pointed.
     remap.Seal();
-    FieldTape tape;
+    // One tape for every copy, so its buffer is grown once; a Visit cannot start a copy, but a
+    // nested one would take a tape of its own.
+    static FieldTape shared;
+    static bool sharedInUse = false;
+    FieldTape local;
+    FieldTape& tape = sharedInUse ? local : shared;
+    const bool took = !sharedInUse;
+    sharedInUse = true;
     for (auto& [sc, dc] : pairs) {
         tape.Record(*sc);
         tape.Replay(*dc, &remap);
     }
+    tape.Clear();
+    if (took) sharedInUse = false;
     return result;
 }
 
