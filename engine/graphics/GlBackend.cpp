@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -45,9 +47,38 @@ void Upload(GLenum target, GLuint buffer, size_t& capacity, const void* data, si
     if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
+// The kinds of draw the measuring switch STAMPEDE_SKIP_DRAWS can leave out, one bit each.
+enum SkipKind : uint32_t {
+    kSkipShadow = 1, kSkipMeshes = 2, kSkipSpheres = 4, kSkipSkinned = 8, kSkipTransparent = 16, kSkipParticles = 32,
+    kSkipUi = 64
+};
+
+uint32_t SkippedKinds() {
+    const char* env = std::getenv("STAMPEDE_SKIP_DRAWS");
+    if (!env || !*env) return 0;
+    static constexpr std::pair<std::string_view, uint32_t> kNames[] = {
+        {"shadow", kSkipShadow},           {"meshes", kSkipMeshes},       {"spheres", kSkipSpheres},
+        {"skinned", kSkipSkinned},         {"transparent", kSkipTransparent}, {"particles", kSkipParticles},
+        {"ui", kSkipUi}};
+    uint32_t kinds = 0;
+    std::string_view rest(env);
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        const std::string_view name = rest.substr(0, comma);
+        bool known = false;
+        for (const auto& [n, bit] : kNames)
+            if (n == name) kinds |= bit, known = true;
+        if (!known) Log::Warning("graphics: STAMPEDE_SKIP_DRAWS: unknown kind \"", name, "\"");
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    Log::Info("graphics: leaving out draws for measuring (STAMPEDE_SKIP_DRAWS=", env, ")");
+    return kinds;
+}
+
 }  // namespace
 
 GlBackend::GlBackend() {
+    skipped_ = SkippedKinds();
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     if (!version) {
@@ -433,6 +464,7 @@ void GlBackend::DrawBatch(const DrawList& list, const Batch& b, FrameStats& stat
         case DrawPhase::Particles: CountFragments(FragmentPass::Particles); break;
         case DrawPhase::Overlay: CountFragments(FragmentPass::Ui); break;
     }
+    if (skipped_ && Skipped(b)) return;
     const MaterialView& material = list.materials[static_cast<size_t>(b.material)];
     if (b.mesh >= 0 && b.sphereImpostor) {
         if (b.instanceCount == 0) return;
@@ -480,6 +512,18 @@ void GlBackend::DrawBatch(const DrawList& list, const Batch& b, FrameStats& stat
         stats.triangles += b.indexCount / 3;
     }
     ++stats.drawCalls;
+}
+
+bool GlBackend::Skipped(const Batch& b) const {
+    switch (b.phase) {
+        case DrawPhase::Opaque:
+            if (b.mesh < 0) return (skipped_ & kSkipSkinned) != 0;
+            return (skipped_ & (b.sphereImpostor ? kSkipSpheres : kSkipMeshes)) != 0;
+        case DrawPhase::Transparent: return (skipped_ & kSkipTransparent) != 0;
+        case DrawPhase::Particles: return (skipped_ & kSkipParticles) != 0;
+        case DrawPhase::Overlay: return (skipped_ & kSkipUi) != 0;
+    }
+    return false;
 }
 
 void GlBackend::DrawImpostors(const DrawList& list, const Batch& b, bool depthOnly, FrameStats& stats) {
@@ -645,7 +689,8 @@ void GlBackend::Execute(const DrawList& list, FrameStats& stats) {
     for (const DrawPass& pass : list.passes) {
         // Where nothing casts (an empty rectangle of casters) there is no map to draw or read.
         const bool casters = pass.shadowCasters.x <= pass.shadowCasters.z && pass.shadowCasters.y <= pass.shadowCasters.w;
-        const bool shadows = !pass.overlay && pass.light.shadowStrength > 0.f && casters;
+        const bool shadows =
+            !pass.overlay && pass.light.shadowStrength > 0.f && casters && (skipped_ & kSkipShadow) == 0;
         if (shadows) DrawShadowPass(list, pass, stats);
 
         glBindFramebuffer(GL_FRAMEBUFFER, target);

@@ -93,6 +93,8 @@ private:
     void ApplyMaterial(const Program& p, const DrawList& list, const MaterialView& m, DrawPhase phase);
     void DrawImpostors(const DrawList& list, const Batch& b, bool depthOnly, FrameStats& stats);
     void Evict();
+    // Whether the measuring switch STAMPEDE_SKIP_DRAWS leaves this batch out.
+    bool Skipped(const Batch& b) const;
     // While fragments are counted, ends the running count and starts one for `pass` (no-op
     // when that one already runs): one query per stretch of draws of a pass.
     void CountFragments(FragmentPass pass);
@@ -130,6 +132,9 @@ private:
     std::vector<unsigned> fragmentQueries_;      // a pool, grown to the most stretches a frame had
     std::vector<FragmentCount> fragmentCounts_;  // this frame's stretches, in order
     bool countingFragments_ = false;
+    // For measuring what each kind of draw costs: STAMPEDE_SKIP_DRAWS names kinds left out
+    // (comma-separated: shadow, meshes, spheres, skinned, transparent, particles, ui).
+    uint32_t skipped_ = 0;
     std::unordered_map<uint64_t, GpuMesh> meshes_;
     std::unordered_map<uint64_t, GpuTexture> textures_;
     GpuMesh uncached_;  // meshes without a key, uploaded each time they are drawn
