@@ -26,6 +26,9 @@ constexpr uint64_t kParticleMaterialKey = 0x5041525449000003ull;
 
 const uint32_t kQuadTriangles[] = {0, 1, 2, 0, 2, 3};
 
+// Below half a level of an 8-bit channel a blended particle changes no pixel.
+constexpr float kInvisibleAlpha = 0.5f / 255.f;
+
 class ParticleCollector final : public DrawCollector {
 public:
     bool Accepts(const Component& c) const override { return dynamic_cast<const ParticleSystem*>(&c) != nullptr; }
@@ -85,11 +88,27 @@ private:
 
         const glm::vec3 right = camera.transform()->right();
         const glm::vec3 up = camera.transform()->up();
-        const glm::vec3 normal = -camera.transform()->forward();
+        const glm::vec3 forward = camera.transform()->forward();
+        const glm::vec3 normal = -forward;
+        const glm::vec3 eye = camera.transform()->position();
+        // A particle of size s at view depth z covers s * heightPerDepth / z of the view's height.
+        const float heightPerDepth = 0.5f / std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.f, 179.f)) * 0.5f);
+        const float maxSize = renderer ? renderer->maxParticleSize : ParticleSystemRenderer::kDefaultMaxParticleSize;
+        const float materialAlpha = m.color.a;
         // One item per particle keeps them in depth order among themselves and other systems.
         for (uint32_t i = 0; i < particles.size(); ++i) {
             const Particle& p = particles[i];
             const glm::vec3 center = glm::vec3(toWorld * glm::vec4(p.position, 1.f));
+            glm::vec4 color = p.color.vec4();
+            if (maxSize > 0.f) {
+                const float depth = glm::dot(center - eye, forward);
+                if (depth <= 0.f) continue;
+                const float share = p.size * heightPerDepth / depth;
+                color.a *= std::clamp(2.f * (maxSize - share) / maxSize, 0.f, 1.f);
+            }
+            // A puff that has faded out (at the end of its life, or beside the camera) shows
+            // nothing but would still be blended over every pixel it covers.
+            if (color.a * materialAlpha < kInvisibleAlpha) continue;
             const float half = p.size * 0.5f;
             const float a = glm::radians(p.rotation);
             const glm::vec3 r = (right * std::cos(a) + up * std::sin(a)) * half;
@@ -103,7 +122,7 @@ private:
             Vertex* v = gather.AddGeometry(item, 4, kQuadTriangles, std::size(kQuadTriangles));
             const glm::vec3 corners[4] = {center - r - u, center - r + u, center + r + u, center + r - u};
             const glm::vec2 uvs[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-            for (int k = 0; k < 4; ++k) v[k] = {corners[k], normal, uvs[k], p.color.vec4()};
+            for (int k = 0; k < 4; ++k) v[k] = {corners[k], normal, uvs[k], color};
         }
         gather.particles += static_cast<uint32_t>(particles.size());
     }

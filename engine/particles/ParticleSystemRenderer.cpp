@@ -11,6 +11,7 @@ void ParticleSystemRenderer::Visit(Archive& a) {
     a.Enum("renderMode", renderMode);
     a.Field("mesh", mesh);
     a.Field("sortingOrder", sortingOrder);
+    a.Field("maxParticleSize", maxParticleSize);
 }
 
 }  // namespace engine

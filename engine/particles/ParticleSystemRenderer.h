@@ -27,6 +27,11 @@ public:
     AssetRef<Mesh> mesh;  // for Mesh mode
     // Among particle renderers, higher draws later (on top).
     int32_t sortingOrder = 0;
+    // The largest a billboard may appear, as a share of the view's height. One growing past half
+    // of it (a puff the camera flies into) fades out and is gone at this size, so that a few puffs
+    // beside the camera do not each cover the screen; 0 draws them at any size.
+    float maxParticleSize = kDefaultMaxParticleSize;
+    static constexpr float kDefaultMaxParticleSize = 0.25f;
 
     void Visit(Archive& a) override;
 };

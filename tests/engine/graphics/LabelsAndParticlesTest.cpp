@@ -106,5 +106,52 @@ TEST_F(LabelsAndParticlesTest, ParticlesDrawLastAsQuadsFacingTheCamera) {
     EXPECT_FALSE(list.materials[size_t(list.batches[list.batches.size() - 2].material)].softDisc);
 }
 
+// A billboard growing past half its renderer's maxParticleSize (a share of the view's height)
+// fades out and is gone at that size, so that a puff the camera flies into does not cover the
+// screen; one that has faded out is left out, whatever made it fade.
+TEST_F(LabelsAndParticlesTest, BillboardsFadeOutAsTheyGrowOnScreenAndAreLeftOutOnceInvisible) {
+    // The camera looks along +z with a vertical field of view of 60 degrees: a particle of size s
+    // ten units in front of it covers s * 0.0866 of the view's height.
+    struct Case {
+        const char* what;
+        float size;
+        float alpha;             // the particle's own
+        float maxParticleSize;   // < 0: no renderer (the default, a quarter of the view)
+        float drawnAlpha;        // < 0: not drawn
+    } cases[] = {
+        {"small: as it is", 1.f, 1.f, -1.f, 1.f},
+        {"halfway through the fade", 2.165f, 1.f, -1.f, 0.5f},
+        {"past the limit", 3.f, 1.f, -1.f, -1.f},
+        {"a renderer allowing more", 2.5f, 0.8f, 0.5f, 0.8f},
+        {"a renderer without a limit", 40.f, 1.f, 0.f, 1.f},
+        {"faded out by its own colour", 1.f, 0.001f, -1.f, -1.f},
+    };
+    for (const Case& c : cases) {
+        GameObject* o = world.scene().CreateGameObject(c.what);
+        o->transform()->SetPosition({0, 3, 0});
+        auto* system = o->AddComponent<ParticleSystem>();
+        system->main.startSpeed = FloatRange{0.f};
+        system->main.startSize = FloatRange{c.size};
+        system->main.startColor = ColorRange{Color{1, 1, 1, c.alpha}};
+        system->main.playOnAwake = false;
+        if (c.maxParticleSize >= 0.f) o->AddComponent<ParticleSystemRenderer>()->maxParticleSize = c.maxParticleSize;
+        system->Emit(1);
+        world.Step();
+        auto particles = Draws(DrawPhase::Particles);
+        if (c.drawnAlpha < 0.f) {
+            EXPECT_TRUE(particles.empty()) << c.what;
+        } else {
+            ASSERT_EQ(particles.size(), 1u) << c.what;
+            const DrawList& list = renderer->drawList();
+            const Batch& b = list.batches.back();
+            ASSERT_EQ(b.phase, DrawPhase::Particles);
+            EXPECT_NEAR(list.vertices[list.indices[b.firstIndex]].color.a, c.drawnAlpha, 0.01f) << c.what;
+        }
+        EXPECT_EQ(renderer->stats().particles, 1u) << c.what << ": still counted, drawn or not";
+        world.scene().Destroy(o);
+        world.Step();
+    }
+}
+
 }  // namespace
 }  // namespace engine
