@@ -109,7 +109,7 @@ void Inspector::DrawGamePanel(Engine& engine, RenderSystem& renderer, double las
         ImGui::Text("draw calls %u (shadow %u)", s.drawCalls, s.shadowDrawCalls);
         ImGui::Text("batches %u, passes %u", s.batches, s.passes);
         ImGui::Text("objects %u", s.objects);
-        ImGui::Text("mesh copies %u, culled %u", s.instances, s.culled);
+        ImGui::Text("mesh copies %u, culled %u, occluded %u", s.instances, s.culled, s.occluded);
         ImGui::Text("spheres drawn %u", s.spheres);
         ImGui::Text("labels %u, particles %u", s.labels, s.particles);
         ImGui::Text("UI elements %u", s.uiElements);

@@ -72,6 +72,7 @@ int AddMeshView(DrawGather& gather, const Mesh& mesh, int subMesh) {
     v.indexCount = range.indexCount;
     v.boundsCenter = mesh.bounds().center;
     v.boundsRadius = glm::length(mesh.bounds().extents);
+    v.boundsExtents = mesh.bounds().extents;
     if (IsSphereMesh(mesh)) {
         glm::vec3 e = mesh.bounds().extents;
         float hi = std::max({e.x, e.y, e.z}), lo = std::min({e.x, e.y, e.z});

@@ -65,6 +65,7 @@ void DrawGather::Clear() {
     materialSlots_.clear();
     textureSlots_.clear();
     meshItems_.clear();
+    occluders_.clear();
     geometryItems_.clear();
     geometryIndices_.clear();
     overlay_.clear();

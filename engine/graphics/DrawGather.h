@@ -47,6 +47,13 @@ struct GeometryItem {
     bool mirrored = false;
 };
 
+// A solid box (an Occluder's, under its object's matrix) that hides what lies behind it.
+struct OccluderItem {
+    glm::mat4 model{1.f};
+    glm::vec3 center{0.f}, extents{0.f};  // in the object's space; extents are half the size
+    uint8_t layer = 0;
+};
+
 class DrawGather {
 public:
     explicit DrawGather(DrawList& list) : list_(list) {}
@@ -56,6 +63,7 @@ public:
     int AddTexture(const TextureView& view);
 
     void AddMeshInstance(const MeshItem& item) { meshItems_.push_back(item); }
+    void AddOccluder(const OccluderItem& item) { occluders_.push_back(item); }
     // Reserves `vertexCount` vertices for an item and copies its triangle indices (relative to
     // the item's first vertex). Returns where to write the vertices; the pointer is good until
     // the next Add call.
@@ -66,6 +74,7 @@ public:
                        glm::ivec4 scissor = {0, 0, -1, -1});
 
     const std::vector<MeshItem>& meshItems() const { return meshItems_; }
+    const std::vector<OccluderItem>& occluders() const { return occluders_; }
     const std::vector<GeometryItem>& geometryItems() const { return geometryItems_; }
     const std::vector<uint32_t>& geometryIndices() const { return geometryIndices_; }
     const std::vector<Batch>& overlay() const { return overlay_; }
@@ -89,6 +98,7 @@ private:
     uint64_t frame_ = 0;
     std::unordered_map<uint64_t, int> meshSlots_, materialSlots_, textureSlots_;
     std::vector<MeshItem> meshItems_;
+    std::vector<OccluderItem> occluders_;
     std::vector<GeometryItem> geometryItems_;
     std::vector<uint32_t> geometryIndices_;
     std::vector<Batch> overlay_;

@@ -24,6 +24,7 @@ struct FrameStats {
     uint32_t batches = 0;
     uint32_t instances = 0;        // mesh copies drawn (after culling)
     uint32_t culled = 0;           // mesh copies left out by the view frustum
+    uint32_t occluded = 0;         // mesh copies left out as hidden behind an occluder
     uint32_t spheres = 0;          // copies of sphere meshes drawn (the herd's bodies)
     uint32_t uiElements = 0;
     uint32_t labels = 0;

@@ -242,6 +242,9 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
     const Frustum frustum(viewProjection);
     const glm::vec3 eye = pass.cameraPosition;
     const glm::vec3 forward = camera.transform()->forward();
+    occlusion_.Begin(viewProjection, eye, forward, camera.nearClipPlane);
+    for (const OccluderItem& o : gather_.occluders())
+        if (camera.DrawsLayer(o.layer)) occlusion_.Add(o);
 
     // Opaque meshes: count the visible copies of each (mesh, material), then fill each batch's
     // contiguous range of instances.
@@ -256,8 +259,13 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
         if (!camera.DrawsLayer(item.layer)) continue;
         const MeshView& mesh = list_.meshes[static_cast<size_t>(item.mesh)];
         glm::vec3 center = glm::vec3(item.model * glm::vec4(mesh.boundsCenter, 1.f));
-        if (!frustum.Intersects(center, mesh.boundsRadius * MaxScale(item.model))) {
+        const float radius = mesh.boundsRadius * MaxScale(item.model);
+        if (!frustum.Intersects(center, radius)) {
             ++stats_.culled;
+            continue;
+        }
+        if (occlusion_.HidesBox(item.model, mesh.boundsCenter, mesh.boundsExtents)) {
+            ++stats_.occluded;
             continue;
         }
         const MaterialView& material = list_.materials[static_cast<size_t>(item.material)];
@@ -360,7 +368,7 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
     for (uint32_t i = 0; i < geometry.size(); ++i) {
         const GeometryItem& g = geometry[i];
         if (!camera.DrawsLayer(g.layer)) continue;
-        if (g.radius > 0.f && !frustum.Intersects(g.center, g.radius)) continue;
+        if (g.radius > 0.f && (!frustum.Intersects(g.center, g.radius) || occlusion_.Hides(g.center, g.radius))) continue;
         if (g.phase == DrawPhase::Opaque)
             run_.push_back(i);
         else

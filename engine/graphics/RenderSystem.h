@@ -20,6 +20,7 @@
 #include "engine/graphics/DrawList.h"
 #include "engine/graphics/FrameStats.h"
 #include "engine/graphics/GlyphAtlas.h"
+#include "engine/graphics/OcclusionCuller.h"
 #include "engine/graphics/RenderBackend.h"
 
 namespace engine {
@@ -100,6 +101,7 @@ private:
     std::unordered_map<uint64_t, uint32_t> slotOf_;
     std::vector<Sorted> sorted_, particles_;
     std::vector<uint32_t> run_, scratch_;
+    OcclusionCuller occlusion_;
 };
 
 // Adds the collectors for the engine's drawable components (defined with them in this folder).

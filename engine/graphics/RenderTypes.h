@@ -37,6 +37,7 @@ struct MeshView {
     // Bounding sphere in mesh space, for culling.
     glm::vec3 boundsCenter{0.f};
     float boundsRadius = 0.f;
+    glm::vec3 boundsExtents{0.f};  // half the size of the mesh's box about boundsCenter
     // The mesh is a sphere of radius roundRadius about boundsCenter (it may then be drawn as an
     // exact sphere instead of its triangles).
     bool round = false;

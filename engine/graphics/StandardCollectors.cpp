@@ -8,6 +8,7 @@ std::unique_ptr<DrawCollector> MakeSkinnedMeshCollector();
 std::unique_ptr<DrawCollector> MakeCanvasCollector();
 std::unique_ptr<DrawCollector> MakeTextMeshCollector();
 std::unique_ptr<DrawCollector> MakeParticleCollector();
+std::unique_ptr<DrawCollector> MakeOccluderCollector();
 
 void AddStandardCollectors(RenderSystem& renderer) {
     // Skinned meshes before mesh renderers: a type is handed to the first collector that accepts it.
@@ -16,6 +17,7 @@ void AddStandardCollectors(RenderSystem& renderer) {
     renderer.AddCollector(MakeCanvasCollector());
     renderer.AddCollector(MakeTextMeshCollector());
     renderer.AddCollector(MakeParticleCollector());
+    renderer.AddCollector(MakeOccluderCollector());
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Occluder.h"
 #include "engine/render/PrimitiveMeshes.h"
 
 namespace engine {
@@ -18,6 +19,7 @@ void RegisterRenderTypes() {
     ComponentRegistry& components = ComponentRegistry::Get();
     components.Register<MeshFilter>();
     components.Register<MeshRenderer>();
+    components.Register<Occluder>();
     AssetRegistry& assets = AssetRegistry::Get();
     assets.Register(Mesh::kAssetType, {".mesh.json"}, LoadJsonAsset<Mesh>);
     assets.Register(Material::kAssetType, {".material.json"}, LoadJsonAsset<Material>);

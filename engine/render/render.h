@@ -6,6 +6,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Occluder.h"
 #include "engine/render/PrimitiveMeshes.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RenderTypes.h"

@@ -132,6 +132,28 @@ TEST_F(RenderSystemTest, LeavesOutWhatTheCameraCannotSee) {
     EXPECT_EQ(renderer->stats().culled, 2u);
 }
 
+// An Occluder's box hides what lies wholly behind it from the camera, and stops hiding it as
+// soon as its object is switched off (a gate that breaks).
+TEST_F(RenderSystemTest, WhatAnOccluderHidesIsNotDrawnWhileItStands) {
+    AssetRef<Material> red = MakeMaterial({1, 0, 0, 1});
+    GameObject* gate = world.scene().CreateGameObject("Gate");
+    gate->transform()->SetPosition({0, 0, 10});
+    auto* occluder = gate->AddComponent<Occluder>();
+    occluder->center = {0, 3, 0};
+    occluder->size = {20, 14, 0.5f};
+    Sphere({0, 0, 30}, red);    // behind the gate
+    Sphere({0, 0, 0}, red);     // in front of it
+    Sphere({0, 15, 30}, red);   // behind, but seen over it
+    world.Step();
+    EXPECT_EQ(renderer->stats().instances, 2u);
+    EXPECT_EQ(renderer->stats().occluded, 1u);
+
+    gate->SetActive(false);
+    world.Step();
+    EXPECT_EQ(renderer->stats().instances, 3u);
+    EXPECT_EQ(renderer->stats().occluded, 0u);
+}
+
 TEST_F(RenderSystemTest, DrawsOpaqueFirstThenTransparentFromBackToFront) {
     AssetRef<Material> glassA = MakeMaterial({1, 1, 1, 0.5f}, true), glassB = MakeMaterial({1, 0, 1, 0.5f}, true);
     AssetRef<Material> solid = MakeMaterial({0, 1, 0, 1});
