@@ -62,6 +62,7 @@ struct DrawPass {
     PassLight light;
     glm::mat4 shadowView{1.f}, shadowProjection{1.f};
     glm::mat4 shadowViewProjection{1.f};
+    int shadowMapSize = 1024;  // texels along each side
     // The part of the shadow map the pass's casters cover (uv min.xy, max.xy), a margin for the
     // filter included: outside it nothing blocks the sun, so surfaces there skip the lookups.
     glm::vec4 shadowCasters{0.f, 0.f, 1.f, 1.f};

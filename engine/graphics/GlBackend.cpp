@@ -281,8 +281,7 @@ void GlBackend::SetPassUniforms(const Program& p, const DrawPass& pass, bool sha
 void GlBackend::CreateShadowMap() {
     glGenTextures(1, &shadowDepth_);
     glBindTexture(GL_TEXTURE_2D, shadowDepth_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    SizeShadowMap(shadowSize_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -540,11 +539,23 @@ void GlBackend::DrawImpostors(const DrawList& list, const Batch& b, bool depthOn
     if (depthOnly) ++stats.shadowDrawCalls;
 }
 
+void GlBackend::SizeShadowMap(int size) {
+    shadowSize_ = size;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+}
+
 void GlBackend::DrawShadowPass(const DrawList& list, const DrawPass& pass, FrameStats& stats) {
     // The depth map is this pass's target: left bound to its unit, where the impostors' program
     // has its shadow sampler, it would be read while written (a feedback loop WebGL refuses with
     // INVALID_OPERATION and desktop GL leaves undefined). The pass after binds it again.
     glActiveTexture(GL_TEXTURE1);
+    if (pass.shadowMapSize != shadowSize_) {
+        // The light asks for another resolution: the depth texture is given new storage (the
+        // framebuffer keeps it attached).
+        glBindTexture(GL_TEXTURE_2D, shadowDepth_);
+        SizeShadowMap(pass.shadowMapSize);
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, shadowSize_, shadowSize_);

@@ -82,6 +82,8 @@ private:
     void SetPassUniforms(const Program& p, const DrawPass& pass, bool shadows);
     void UseProgram(const Program& p);
     void CreateShadowMap();
+    // Gives the bound shadow-map texture storage of size x size texels.
+    void SizeShadowMap(int size);
     void EnsureOffscreen();
     GpuMesh* MeshFor(const MeshView& view);
     unsigned TextureFor(const TextureView& view);

@@ -12,6 +12,7 @@ void Light::Visit(Archive& a) {
     a.Field("ambientColor", ambientColor);
     a.Field("shadowStrength", shadowStrength);
     a.Field("shadowDistance", shadowDistance);
+    a.Field("shadowResolution", shadowResolution);
 }
 
 }  // namespace engine

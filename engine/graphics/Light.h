@@ -22,6 +22,9 @@ public:
     float shadowStrength = 0.7f;  // 0..1: how much a shadowed surface loses of the sun
     // Half the width of the square around the camera's view that receives shadows, in units.
     float shadowDistance = 30.f;
+    // Texels along each side of the shadow map (64 to 4096). Fewer soften shadows' edges and cost
+    // less: every texel a caster covers is drawn once a frame.
+    int shadowResolution = 1024;
 
     void Visit(Archive& a) override;
 };

@@ -47,7 +47,6 @@ float MaxScale(const glm::mat4& m) {
     return std::sqrt(std::max({x, y, z}));
 }
 
-constexpr float kShadowMapSize = 1024.f;
 constexpr uint64_t kImpostorBit = uint64_t(1) << 63;
 constexpr uint64_t kMirroredBit = uint64_t(1) << 62;
 constexpr uint64_t kColourlessKey = 0x434f4c4f55520000ull;  // white copies of materials, by index
@@ -55,6 +54,7 @@ constexpr uint64_t kColourlessKey = 0x434f4c4f55520000ull;  // white copies of m
 // Light matrices for a square of the world around where the camera looks, snapped to whole
 // shadow-map texels so shadows do not shimmer while the camera moves.
 void ShadowMatrices(const Camera& camera, glm::vec3 lightDir, float halfSize, DrawPass& pass) {
+    const float mapSize = static_cast<float>(pass.shadowMapSize);
     Transform* t = camera.transform();
     glm::vec3 forward = t->forward();
     glm::vec3 center = t->position() + forward * halfSize * 0.8f;
@@ -62,7 +62,7 @@ void ShadowMatrices(const Camera& camera, glm::vec3 lightDir, float halfSize, Dr
     const float back = halfSize * 4.f;
     glm::mat4 view = glm::lookAtLH(glm::vec3(0.f), lightDir, up);
     glm::vec3 c = glm::vec3(view * glm::vec4(center, 1.f));
-    float texel = 2.f * halfSize / kShadowMapSize;
+    float texel = 2.f * halfSize / mapSize;
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
     pass.shadowView = view;
@@ -104,7 +104,7 @@ glm::vec4 ShadowCasterRect(const DrawList& list, const DrawPass& pass) {
         }
     }
     if (lo.x > hi.x) return {2.f, 2.f, -1.f, -1.f};  // nothing casts: an empty rectangle
-    const float margin = 3.f / kShadowMapSize;
+    const float margin = 3.f / static_cast<float>(pass.shadowMapSize);
     return {lo * 0.5f + 0.5f - margin, hi * 0.5f + 0.5f + margin};
 }
 
@@ -228,6 +228,7 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
         pass.light.color = glm::vec3(light_->color.vec4()) * light_->intensity;
         pass.light.ambient = glm::vec3(light_->ambientColor.vec4());
         pass.light.shadowStrength = std::clamp(light_->shadowStrength, 0.f, 1.f);
+        pass.shadowMapSize = std::clamp(light_->shadowResolution, 64, 4096);
         if (pass.light.shadowStrength > 0.f)
             ShadowMatrices(camera, pass.light.direction, std::max(light_->shadowDistance, 1.f), pass);
     } else {

@@ -161,6 +161,21 @@ TEST_F(GlRenderTest, ShadowsEndAtTheEdgeOfTheShadowMap) {
     EXPECT_TRUE(PixelIs(image, 33, 4, 209, 209, 209));   // z 1, beyond the map: in the sun
 }
 
+// The map has the light's resolution; a change between frames gives it new storage, and the
+// shadow stays where it was.
+TEST_F(GlRenderTest, TheShadowMapTakesTheLightsResolution) {
+    Light* light = TopDownOverLitGround({90, 0, 0});
+    light->shadowDistance = 5.f;
+    Cube({0, 1.5f, -2.f + 2.5f}, Flat({1, 0, 0, 1}, "Lit"));
+    for (int resolution : {640, 1024, 256}) {
+        light->shadowResolution = resolution;
+        RgbaImage image = Draw();
+        EXPECT_TRUE(PixelIs(image, 32, 11, 76, 76, 76)) << resolution << ": the cube's shadow";
+        EXPECT_TRUE(PixelIs(image, 20, 11, 230, 230, 230)) << resolution << ": beside it";
+        EXPECT_TRUE(PixelIs(image, 32, 30, 230, 230, 230)) << resolution;
+    }
+}
+
 // A sphere (drawn as an impostor) casts the round shadow of its own size, and its sunlit half is
 // not in its own shadow.
 TEST_F(GlRenderTest, ASphereCastsItsRoundShadowAndIsLitOnTheSunnySide) {

@@ -246,6 +246,10 @@ TEST_F(RenderSystemTest, TheSceneLightSetsSunAmbientAndShadows) {
     light->shadowStrength = 0.5f;
     world.Step();
     EXPECT_EQ(renderer->stats().shadowDrawCalls, 1u);
+    EXPECT_EQ(renderer->drawList().passes.at(0).shadowMapSize, 1024);
+    light->shadowResolution = 1 << 20;  // beyond what any map holds
+    world.Step();
+    EXPECT_EQ(renderer->drawList().passes.at(0).shadowMapSize, 4096);
 }
 
 TEST_F(RenderSystemTest, WithoutACameraTheFrameIsClearedToBlack) {
