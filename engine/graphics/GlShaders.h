@@ -121,7 +121,10 @@ void main() {
 )";
 
 // A sphere per copy: a quad facing the eye (or the light, for the shadow map) that covers the
-// sphere's outline; the fragment shader finds the sphere's surface along each pixel's ray.
+// sphere's outline; the fragment shader finds the sphere's surface along each pixel's ray and
+// lights it there. In the depth buffer a sphere is the flat disc at its nearest point: where two
+// spheres overlap the nearer one shows whole, and the depth test rejects what lies behind a
+// sphere (drawn near to far) before it is shaded.
 inline constexpr const char* kImpostorVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 4) in vec4 aModel0;
@@ -150,6 +153,15 @@ void main() {
         extent *= sqrt(d2) / max(center.z, 1e-4);
     }
     vec3 p = center + vec3(aPosition.xy * extent * 1.02, 0.0);
+    if (uOrthographic == 0) {
+        // Seen from the eye the quad lies in the plane of the sphere's nearest point (kept in
+        // front of the near plane), shrunk to cover the same outline. It keeps that depth: a
+        // shader that writes its own turns the early depth test off, and a software rasteriser
+        // then shades every hidden pixel of every sphere in full.
+        float near = -uProjection[3][2] / (uProjection[2][2] + 1.0);
+        float front = max(center.z - radius, near * 1.001);
+        p *= front / p.z;
+    }
     vCenter = center;
     vRadius = radius;
     vPoint = p;
@@ -159,7 +171,6 @@ void main() {
 )";
 
 inline constexpr const char* kImpostorFragment = R"(
-uniform mat4 uProjection;
 uniform mat4 uInverseView;
 uniform mat4 uViewToShadow;  // view space to the shadow map's u, v and depth
 uniform vec4 uColor;
@@ -175,8 +186,6 @@ void main() {
     float h = b * b - (dot(vCenter, vCenter) - vRadius * vRadius);
     if (h < 0.0) discard;
     vec3 hit = dir * (b - sqrt(h));
-    vec4 clip = uProjection * vec4(hit, 1.0);
-    gl_FragDepth = clamp(clip.z / clip.w * 0.5 + 0.5, 0.0, 1.0);
     vec4 color = uColor * vColor;
     if (uLit != 0) {
         vec3 open, sun;

@@ -348,11 +348,12 @@ void RenderSystem::BuildCameraPass(const Camera& camera, glm::ivec2 size) {
     stats_.instances += next - base;
     // Near before far: a hidden surface then fails the depth test before it is shaded, which on
     // a software rasteriser is most of a frame (a row of floor blocks seen along the track was
-    // shaded two and a half times over). Impostors write their own depth and gain nothing.
+    // shaded two and a half times over). Sphere impostors keep their quad's depth for the same
+    // reason, and the body's hundreds of overlapping spheres gain the most.
     auto depthOf = [&](const Instance& i) { return glm::dot(glm::vec3(i.model[3]) - eye, forward); };
     for (uint32_t s = 0; s < slotCounts_.size(); ++s) {
         Batch& b = slotBatches[s];
-        if (b.sphereImpostor || b.instanceCount < 2) continue;
+        if (b.instanceCount < 2) continue;
         Instance* first = list_.instances.data() + b.firstInstance;
         std::sort(first, first + b.instanceCount,
                   [&](const Instance& x, const Instance& y) { return depthOf(x) < depthOf(y); });

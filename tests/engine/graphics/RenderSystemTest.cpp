@@ -308,6 +308,28 @@ TEST_F(RenderSystemTest, MirroredCopiesDrawApartAndNearCopiesFirst) {
     EXPECT_EQ(MainDraws().size(), 2u);
 }
 
+// Sphere impostors keep the depth of their quad (the sphere's nearest point), so they too run near
+// to far, after the meshes that may hide them: what lies behind fails the depth test unshaded.
+TEST_F(RenderSystemTest, SphereImpostorsDrawAfterMeshesAndNearCopiesFirst) {
+    AssetRef<Material> red = MakeMaterial({1, 0, 0, 1});
+    for (float z : {30.f, 5.f, 15.f}) Sphere({0, 0, z}, red);
+    GameObject* box = CreatePrimitive(world.scene(), PrimitiveType::Cube);
+    box->transform()->SetPosition({0, 0, 40});
+    box->GetComponent<MeshRenderer>()->SetMaterial(red);
+    world.Step();
+
+    const DrawList& list = renderer->drawList();
+    ASSERT_EQ(list.passes.at(0).batchCount, 2u);
+    const Batch& first = list.batches[list.passes[0].firstBatch];
+    const Batch& spheres = list.batches[list.passes[0].firstBatch + 1];
+    EXPECT_FALSE(first.sphereImpostor) << "the box first, though it is the farthest";
+    ASSERT_TRUE(spheres.sphereImpostor);
+    ASSERT_EQ(spheres.instanceCount, 3u);
+    std::vector<float> z;
+    for (uint32_t k = 0; k < 3; ++k) z.push_back(list.instances[spheres.firstInstance + k].model[3].z);
+    EXPECT_EQ(z, (std::vector<float>{5, 15, 30}));
+}
+
 // The shadow map holds depth only: every casting copy of one mesh goes into it in one draw,
 // whatever its material, and what does not cast stays out.
 TEST_F(RenderSystemTest, TheShadowMapDrawsEachCastingMeshOnce) {
