@@ -28,7 +28,7 @@ struct MeshItem {
     glm::mat4 model{1.f};
     glm::vec4 tint{1.f};
     uint8_t layer = 0;
-    bool sphere = false;  // counted as a body sphere in the frame figures
+    bool sphere = false;  // a sphere mesh: counted in the figures, drawn as an impostor where it fits
 };
 
 // Geometry of the list's own vertices (skinned poses, labels, particles), in world space.

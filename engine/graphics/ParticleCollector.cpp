@@ -57,6 +57,10 @@ private:
                 int meshIndex = AddMeshView(gather, *mesh, 0);
                 if (meshIndex < 0) return;
                 int materialIndex = AddMaterialView(gather, material, false);
+                // Round meshes (a burst's balls) may be drawn as sphere impostors, two triangles
+                // each: a clump of hundreds of tiny triangles costs the rasteriser several times
+                // the pixels it covers.
+                const bool round = IsSphereMesh(*mesh);
                 for (const Particle& p : particles) {
                     MeshItem item;
                     item.mesh = meshIndex;
@@ -65,6 +69,7 @@ private:
                                             glm::vec3(p.size));
                     item.tint = p.color.vec4();
                     item.layer = layer;
+                    item.sphere = round;
                     gather.AddMeshInstance(item);
                 }
                 gather.particles += static_cast<uint32_t>(particles.size());

@@ -106,6 +106,25 @@ TEST_F(LabelsAndParticlesTest, ParticlesDrawLastAsQuadsFacingTheCamera) {
     EXPECT_FALSE(list.materials[size_t(list.batches[list.batches.size() - 2].material)].softDisc);
 }
 
+// Particles drawn as a round mesh (a burst's balls) are sphere impostors, two triangles each.
+TEST_F(LabelsAndParticlesTest, ParticleBallsAreSphereImpostors) {
+    GameObject* o = world.scene().CreateGameObject("Burst");
+    o->transform()->SetPosition({0, 3, 5});
+    auto* system = o->AddComponent<ParticleSystem>();
+    system->main.startSpeed = FloatRange{0.f};
+    system->main.playOnAwake = false;
+    auto* renderer = o->AddComponent<ParticleSystemRenderer>();
+    renderer->renderMode = ParticleRenderMode::Mesh;
+    renderer->mesh = AssetRef<Mesh>("Builtin/Sphere");
+    system->Emit(40);
+    world.Step();
+    const DrawList& list = this->renderer->drawList();
+    ASSERT_EQ(list.passes.at(0).batchCount, 1u);
+    const Batch& balls = list.batches[list.passes[0].firstBatch];
+    EXPECT_TRUE(balls.sphereImpostor);
+    EXPECT_EQ(balls.instanceCount, 40u);
+}
+
 // A billboard growing past half its renderer's maxParticleSize (a share of the view's height)
 // fades out and is gone at that size, so that a puff the camera flies into does not cover the
 // screen; one that has faded out is left out, whatever made it fade.
