@@ -1,51 +1,65 @@
 #include "engine/physics/BroadPhase.h"
 
+#include <limits>
+
 namespace engine {
 
 namespace {
 bool SameBox(const Aabb& a, const Aabb& b) { return a.min == b.min && a.max == b.max; }
+bool IsLong(const Aabb& b) { return b.max.z - b.min.z > BroadPhase::kLongBox; }
+// More static boxes than this moved in one step: sorting the list afresh is cheaper than moving
+// each of them along it.
+constexpr size_t kMovesBeforeRebuild = 16;
 }  // namespace
 
 void BroadPhase::Begin(int count) {
     const size_t n = static_cast<size_t>(std::max(count, 0));
     // Items cut off leave their list; items added join one when they are set.
     for (size_t i = n; i < items_.size(); ++i) {
-        if (items_[i].side == Side::Static) staticDirty_ = staticMembersChanged_ = true;
+        if (items_[i].side == Side::Static) staticMembersChanged_ = true;
         if (items_[i].side == Side::Moving) movingDirty_ = true;
     }
     items_.resize(n);
 }
 
-void BroadPhase::Set(int index, const Aabb& box, bool moving) {
+void BroadPhase::Set(int index, const Aabb& box, bool moving, bool pairs) {
     Item& it = items_[static_cast<size_t>(index)];
     const Side side = moving ? Side::Moving : Side::Static;
     if (it.side != side) {
-        if (it.side == Side::Static || side == Side::Static) staticDirty_ = staticMembersChanged_ = true;
+        if (it.side == Side::Static || side == Side::Static) staticMembersChanged_ = true;
         if (it.side == Side::Moving || side == Side::Moving) movingDirty_ = true;
     } else if (!moving && !SameBox(it.box, box)) {
-        staticDirty_ = true;
+        staticMoved_.push_back(index);
     }
     it.box = box;
     it.side = side;
+    it.pairs = moving ? pairs : true;
 }
 
 void BroadPhase::SortedList::Build(const std::vector<Item>& items, const std::vector<int>& order) {
     entries.clear();
     minZ.clear();
     longBoxes.clear();
-    maxShortLength = 0.f;
     bounds = Aabb{};
     for (int i : order) {
-        const Aabb& b = items[static_cast<size_t>(i)].box;
-        bounds.Grow(b);
-        const float length = b.max.z - b.min.z;
-        if (length > kLongBox) {
-            longBoxes.push_back({b, i});
+        const Item& it = items[static_cast<size_t>(i)];
+        bounds.Grow(it.box);
+        if (IsLong(it.box)) {
+            longBoxes.push_back({it.box, i, it.pairs});
             continue;
         }
-        entries.push_back({b, i});
-        minZ.push_back(b.min.z);
-        maxShortLength = std::max(maxShortLength, length);
+        entries.push_back({it.box, i, it.pairs});
+        minZ.push_back(it.box.min.z);
+    }
+    reach.resize(entries.size());
+    ReachFrom(0);
+}
+
+void BroadPhase::SortedList::ReachFrom(size_t k) {
+    float r = k > 0 ? reach[k - 1] : -std::numeric_limits<float>::max();
+    for (; k < entries.size(); ++k) {
+        r = std::max(r, entries[k].box.max.z);
+        reach[k] = r;
     }
 }
 
@@ -90,26 +104,68 @@ void BroadPhase::SortMoving(bool rebuild) {
     });
 }
 
+void BroadPhase::RebuildStatic() {
+    std::vector<int> order;
+    order.reserve(static_.entries.size() + static_.longBoxes.size());
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (items_[i].side == Side::Static) order.push_back(static_cast<int>(i));
+    std::sort(order.begin(), order.end(), ByMinZThenIndex{&items_});
+    static_.Build(items_, order);
+    staticAt_.assign(items_.size(), -1);
+    for (size_t k = 0; k < static_.entries.size(); ++k)
+        staticAt_[static_cast<size_t>(static_.entries[k].index)] = static_cast<int>(k);
+}
+
+bool BroadPhase::MoveStatic() {
+    if (staticMoved_.size() > kMovesBeforeRebuild) return false;
+    std::vector<Entry>& entries = static_.entries;
+    std::vector<float>& minZ = static_.minZ;
+    // The same total order as ByMinZThenIndex, on the list's own copies.
+    auto before = [&](size_t a, size_t b) {
+        return minZ[a] < minZ[b] || (!(minZ[b] < minZ[a]) && entries[a].index < entries[b].index);
+    };
+    auto swap = [&](size_t a, size_t b) {
+        std::swap(entries[a], entries[b]);
+        std::swap(minZ[a], minZ[b]);
+        staticAt_[static_cast<size_t>(entries[a].index)] = static_cast<int>(a);
+        staticAt_[static_cast<size_t>(entries[b].index)] = static_cast<int>(b);
+    };
+    size_t lowest = entries.size();
+    for (int i : staticMoved_) {
+        const Item& it = items_[static_cast<size_t>(i)];
+        const int at = staticAt_[static_cast<size_t>(i)];
+        // A long box that moved, or a box that became long or short, changes lists.
+        if (at < 0 || IsLong(it.box)) return false;
+        size_t k = static_cast<size_t>(at);
+        entries[k].box = it.box;
+        minZ[k] = it.box.min.z;
+        lowest = std::min(lowest, k);
+        while (k > 0 && before(k, k - 1)) {
+            swap(k, k - 1);
+            --k;
+        }
+        lowest = std::min(lowest, k);
+        while (k + 1 < entries.size() && before(k + 1, k)) {
+            swap(k, k + 1);
+            ++k;
+        }
+        static_.bounds.Grow(it.box);
+    }
+    if (lowest < entries.size()) static_.ReachFrom(lowest);
+    return true;
+}
+
 void BroadPhase::Finish(bool structureChanged) {
     // Moving items may have traded places: their order is cheap to make again.
     if (structureChanged) movingDirty_ = true;
-    if (staticDirty_) {
-        // A static collider that moves (an animated gate, an obstacle carried along) changes one
-        // box: the list keeps its members and is re-sorted from its last order. Only when members
-        // came, went or were renumbered is it collected again.
-        if (staticMembersChanged_ || structureChanged) {
-            staticOrder_.clear();
-            for (size_t i = 0; i < items_.size(); ++i)
-                if (items_[i].side == Side::Static) staticOrder_.push_back(static_cast<int>(i));
-            std::sort(staticOrder_.begin(), staticOrder_.end(), ByMinZThenIndex{&items_});
-        } else {
-            InsertionSort(staticOrder_, ByMinZThenIndex{&items_});
-        }
-        static_.Build(items_, staticOrder_);
-    }
+    // A static collider that moves (an animated gate, an obstacle carried along) changes one
+    // box: it is moved along the list to its new place. Only when members came or went is the
+    // list collected again. Both give the one order the boxes have.
+    if (staticMembersChanged_ || (!staticMoved_.empty() && !MoveStatic())) RebuildStatic();
+    staticMoved_.clear();
     SortMoving(movingDirty_);
     moving_.Build(items_, movingOrder_);
-    staticDirty_ = movingDirty_ = staticMembersChanged_ = false;
+    movingDirty_ = staticMembersChanged_ = false;
     bounds_ = static_.bounds;
     bounds_.Grow(moving_.bounds);
 }
