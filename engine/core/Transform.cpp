@@ -43,13 +43,19 @@ void Transform::UpdateWorld() const {
     local[1] *= localScale_.y;
     local[2] *= localScale_.z;
     local[3] = vec4(localPosition_, 1.f);
-    if (parent_) {
+    if (parent_ && !parent_->worldIdentity_) {
         localToWorld_ = parent_->localToWorld_ * local;
         worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    } else if (parent_) {
+        // Below an identity (the holders of a scene's objects sit at the origin) the products
+        // would give the local values back exactly.
+        localToWorld_ = local;
+        worldRotation_ = glm::normalize(localRotation_);
     } else {
         localToWorld_ = local;
         worldRotation_ = localRotation_;
     }
+    worldIdentity_ = worldRotation_ == quat(1.f, 0.f, 0.f, 0.f) && localToWorld_ == glm::mat4(1.f);
     dirty_ = false;
     if (inverse_) inverse_->matrixValid = inverse_->rotationValid = false;
     if (parent_) parent_->cleanBelow_ = true;
@@ -99,7 +105,7 @@ vec3 Transform::position() const {
 }
 
 void Transform::SetPosition(vec3 p) {
-    SetLocalPosition(parent_ ? vec3(parent_->worldToLocalMatrix() * vec4(p, 1.f)) : p);
+    SetLocalPosition(UnderIdentity() ? p : vec3(parent_->worldToLocalMatrix() * vec4(p, 1.f)));
 }
 
 quat Transform::rotation() const {
@@ -123,13 +129,13 @@ const quat& Transform::inverseRotation() const {
 }
 
 void Transform::SetRotation(quat q) {
-    SetLocalRotation(parent_ ? parent_->inverseRotation() * q : q);
+    SetLocalRotation(UnderIdentity() ? q : parent_->inverseRotation() * q);
 }
 
 void Transform::SetPositionAndRotation(vec3 p, quat q) {
     Settle();
     // One change for both (each setter alone would walk the children).
-    if (parent_) {
+    if (!UnderIdentity()) {
         localPosition_ = vec3(parent_->worldToLocalMatrix() * vec4(p, 1.f));
         localRotation_ = glm::normalize(parent_->inverseRotation() * q);
     } else {

@@ -140,6 +140,13 @@ private:
     void MarkChildrenDirty();
     void Changed();
     void UpdateWorld() const;
+    // Whether the parent's world matrix is exactly the identity (or there is none): then world
+    // values below it are the local ones and writes need no inverse.
+    bool UnderIdentity() const {
+        if (!parent_) return true;
+        parent_->UpdateWorld();
+        return parent_->worldIdentity_;
+    }
     // The inverse of rotation(), kept like the world-to-local matrix.
     const quat& inverseRotation() const;
     void DetachFromParent();
@@ -167,6 +174,9 @@ private:
     // Some child was cleaned since the children were last marked dirty (otherwise all of them,
     // and so everything below, are dirty and a change need not walk them).
     mutable bool cleanBelow_ = false;
+    // The world matrix is exactly the identity (a holder at the origin): nodes below it skip
+    // the matrix product, the same numbers for these.
+    mutable bool worldIdentity_ = false;
     uint32_t changeCount_ = 0;
     DeferredPose* pending_ = nullptr;
 };

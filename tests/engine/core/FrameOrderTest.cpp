@@ -501,6 +501,53 @@ TEST(Hierarchy, WorldValuesStayRightWhateverWasReadBetweenChanges) {
     for (Transform* t : nodes) EXPECT_LT(glm::length(t->position() - expected(t)), 1e-3f) << t->Path();
 }
 
+// Below a parent whose world matrix is exactly the identity (a holder at the origin) world
+// values are the local ones and world writes go straight into them. The parent leaving the
+// origin or coming back to it, by its own change or one above it, must be seen at once.
+TEST(Hierarchy, NodesBelowAHolderAtTheOriginFollowItWhereverItGoes) {
+    World world;
+    Transform* top = world.scene().CreateGameObject("Top")->transform();
+    Transform* holder = world.scene().CreateGameObject("Holder", top)->transform();
+    Transform* child = world.scene().CreateGameObject("C", holder)->transform();
+    auto matrix = [](const Transform* t) {
+        glm::mat4 m(1.f);
+        for (; t; t = t->parent())
+            m = glm::translate(glm::mat4(1.f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+                glm::scale(glm::mat4(1.f), t->localScale()) * m;
+        return m;
+    };
+    child->SetPositionAndRotation({1, 2, 3}, Euler({0, 30, 0}));
+    EXPECT_EQ(child->localPosition(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(child->position(), glm::vec3(1, 2, 3));
+    struct Change {
+        const char* name;
+        void (*apply)(Transform* top, Transform* holder);
+    };
+    const Change changes[] = {
+        {"the top moves", [](Transform* top, Transform*) { top->SetPosition({5, 0, 0}); }},
+        {"the holder turns", [](Transform*, Transform* holder) { holder->SetLocalRotation(Euler({0, 90, 0})); }},
+        {"the top comes back", [](Transform* top, Transform*) { top->SetPosition({0, 0, 0}); }},
+        {"the holder turns back", [](Transform*, Transform* holder) { holder->SetLocalRotation(quat(1, 0, 0, 0)); }},
+        {"the holder grows", [](Transform*, Transform* holder) { holder->SetLocalScale(glm::vec3(2.f)); }},
+        {"the holder shrinks back", [](Transform*, Transform* holder) { holder->SetLocalScale(glm::vec3(1.f)); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        const glm::vec3 before = child->position();  // read, so only the change can make it stale
+        c.apply(top, holder);
+        EXPECT_LT(glm::length(child->position() - glm::vec3(matrix(child)[3])), 1e-4f) << "was " << before.x;
+        EXPECT_LT(glm::length(child->rotation() * glm::vec3(0, 0, 1) -
+                              glm::normalize(glm::vec3(matrix(child) * glm::vec4(0, 0, 1, 0)))),
+                  1e-4f);
+        const glm::vec3 goal{-1.f, 4.f, 2.f};
+        child->SetPositionAndRotation(goal, Euler({0, -45, 0}));
+        EXPECT_LT(glm::length(glm::vec3(matrix(child)[3]) - goal), 1e-4f);
+        EXPECT_LT(glm::length(child->position() - goal), 1e-4f);
+        child->SetPosition({3, 3, 3});
+        EXPECT_LT(glm::length(glm::vec3(matrix(child)[3]) - glm::vec3(3, 3, 3)), 1e-4f);
+    }
+}
+
 // changeCount() lets a reader tell whether a node may have moved since it read it: every
 // change of the node, of an ancestor or of its parent counts, and nothing else does.
 TEST(Hierarchy, ChangeCountGrowsWithEveryChangeAboveAndOnlyThen) {
