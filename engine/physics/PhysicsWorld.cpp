@@ -128,6 +128,7 @@ void PhysicsWorld::Add(Collider* c) {
     p.serial = nextSerial_++;
     RefreshProxy(p);
     p.fat = p.box;
+    if (p.rb && p.rb->retired_) p.rb->WakeUp();
     fresh_.emplace_back(c);
     structureChanged_ = true;
     queryDirty_ = true;
@@ -152,6 +153,8 @@ void PhysicsWorld::Add(Rigidbody* b) {
     b->world_ = this;
     b->index_ = static_cast<int>(bodies_.size());
     b->hasPrevious_ = false;
+    // A retired body enabled again is back in the world.
+    if (b->retired_) b->WakeUp();
     bodies_.push_back(b);
     InvalidateBodiesBelow(b->gameObject());
 }
@@ -267,10 +270,12 @@ void PhysicsWorld::Step(float dt) {
     stats_.contacts = static_cast<int>(contacts_.size());
     stats_.triggerOverlaps = static_cast<int>(previousOverlaps_.size());
     stats_.triggerPairs = static_cast<int>(triggerPairs_.size());
-    stats_.awakeBodies = stats_.sleepingBodies = 0;
+    stats_.awakeBodies = stats_.sleepingBodies = stats_.retiredBodies = 0;
     for (size_t i = 0; i < solver_.size(); ++i) {
         if (!solver_[i].dynamic) continue;
-        if (bodies_[i]->sleeping_)
+        if (bodies_[i]->retired_)
+            ++stats_.retiredBodies;
+        else if (bodies_[i]->sleeping_)
             ++stats_.sleepingBodies;
         else if (solver_[i].awake)
             ++stats_.awakeBodies;
@@ -299,6 +304,8 @@ void PhysicsWorld::SyncBodies(float dt) {
             sb.dynamic = false;
             sb.awake = false;
         } else {
+            // A retired body whose transform code wrote since is back in the world.
+            if (rb->retired_ && t->changeCount() != rb->retiredChanges_) rb->WakeUp();
             sb.v = rb->velocity_;
             sb.w = rb->angularVelocity_;
             sb.invMass = 1.f / rb->mass_;
@@ -345,7 +352,8 @@ void PhysicsWorld::SyncProxies(float dt) {
             p.fat = p.box.Expanded((glm::length(sb.v) + fall) * dt + settings.contactOffset);
         else
             p.fat = p.box.Expanded(settings.contactOffset);
-        broadPhase_.Set(static_cast<int>(i), p.fat, true);
+        // A retired body touches nothing: queries still find it, pairs never do.
+        broadPhase_.Set(static_cast<int>(i), p.fat, true, !(p.rb && p.rb->retired_));
     }
     for (size_t i = 0; i < bodies_.size(); ++i) {
         SolverBody& sb = solver_[i];
@@ -403,10 +411,11 @@ void PhysicsWorld::FindContactsAndTriggers(float dt) {
     });
     stats_.candidatePairs = candidates;
 
-    // A sleeping body that lost everything it rested on falls again.
+    // A sleeping body that lost everything it rested on falls again (a retired one rests on
+    // nothing and stays put away).
     for (size_t i = 0; i < solver_.size(); ++i) {
         SolverBody& sb = solver_[i];
-        if (sb.dynamic && !sb.awake && sb.contacts == 0) {
+        if (sb.dynamic && !sb.awake && sb.contacts == 0 && !bodies_[i]->retired_) {
             sb.awake = true;
             bodies_[i]->WakeUp();
         }
@@ -625,7 +634,10 @@ void PhysicsWorld::IntegratePositions(float dt) {
             rb->hasPrevious_ = true;
             continue;
         }
-        if (!sb.awake) continue;
+        if (!sb.awake) {
+            if (BelowFallLimit(sb) && !rb->retired_) Retire(*rb);
+            continue;
+        }
         float wl = glm::length(sb.w);
         if (wl > rb->maxAngularVelocity && wl > 0.f) sb.w *= rb->maxAngularVelocity / wl;
         sb.position += sb.v * dt;
@@ -639,6 +651,10 @@ void PhysicsWorld::IntegratePositions(float dt) {
         }
         rb->velocity_ = sb.v;
         rb->angularVelocity_ = sb.w;
+        if (BelowFallLimit(sb)) {
+            Retire(*rb);
+            continue;
+        }
 
         // Sleep once the body has been nearly still for a while (kinetic energy per unit mass,
         // with the rotation of a solid sphere of its largest radius).
@@ -651,6 +667,16 @@ void PhysicsWorld::IntegratePositions(float dt) {
             rb->sleepTimer_ = 0.f;
         }
     }
+}
+
+bool PhysicsWorld::BelowFallLimit(const SolverBody& sb) const { return hasFallLimit_ && sb.position.y < fallLimit_; }
+
+void PhysicsWorld::Retire(Rigidbody& rb) {
+    rb.Sleep();
+    rb.retired_ = true;
+    // Read, so the node is clean and any later change of it or above it raises its count.
+    (void)rb.transform()->position();
+    rb.retiredChanges_ = rb.transform()->changeCount();
 }
 
 // ---- [Triggers] -----------------------------------------------------------------------------

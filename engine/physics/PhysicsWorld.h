@@ -67,6 +67,7 @@ struct PhysicsStats {
     int sleepingBodies = 0;      // dynamic bodies asleep after the last step
     int solvedContacts = 0;      // contacts the solver iterated (a side moves)
     int triggerPairs = 0;        // trigger candidates tested for overlap
+    int retiredBodies = 0;       // dynamic bodies put away below the fall limit (not in sleepingBodies)
 };
 
 class PhysicsWorld final : public EngineSystem {
@@ -87,6 +88,16 @@ public:
     void SyncTransforms();
 
     PhysicsSettings settings;
+
+    // Bodies that fell below this height have left the world (debris off the edge of the
+    // track): a dynamic body whose position is below it is put to sleep, retired, and no
+    // contact wakes it. It comes back as any sleeping body does when code wakes it: its
+    // transform written from outside, a force, impulse or velocity given, its body or a
+    // collider of it enabled again. None by default.
+    void SetFallLimit(float y) { fallLimit_ = y; hasFallLimit_ = true; }
+    void ClearFallLimit() { hasFallLimit_ = false; }
+    bool hasFallLimit() const { return hasFallLimit_; }
+    float fallLimit() const { return fallLimit_; }
 
     // Layer collision matrix (both directions at once).
     void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
@@ -150,6 +161,9 @@ private:
     void IntegrateVelocities(float dt);
     void SolveContacts(float dt);
     void IntegratePositions(float dt);
+    bool BelowFallLimit(const SolverBody& sb) const;
+    // Puts a body that fell below the fall limit to sleep for good (see SetFallLimit).
+    void Retire(Rigidbody& rb);
     void UpdateTriggers();
     void DeliverTriggerEvents();
     // Calls OnTriggerEnter/Exit(other) on the components of `self`'s object and of its body's.
@@ -180,6 +194,8 @@ private:
     std::vector<Ref<Component>> receivers_;
     std::vector<Collider*> collidersBelow_;
     bool delivering_ = false;
+    bool hasFallLimit_ = false;
+    float fallLimit_ = 0.f;
     PhysicsStats stats_;
 };
 

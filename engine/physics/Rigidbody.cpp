@@ -86,6 +86,7 @@ void Rigidbody::Sleep() {
 
 void Rigidbody::WakeUp() {
     sleeping_ = false;
+    retired_ = false;
     sleepTimer_ = 0.f;
 }
 

@@ -13,6 +13,8 @@
 // A disabled Rigidbody counts as absent: its colliders become static.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/MathUtil.h"
 
@@ -63,6 +65,9 @@ public:
     void AddTorque(vec3 torque, ForceMode mode = ForceMode::Force);
 
     bool IsSleeping() const { return sleeping_; }
+    // Put away by the world after falling below its fall limit (PhysicsWorld::SetFallLimit):
+    // asleep, and no contact wakes it; WakeUp and whatever wakes a sleeping body bring it back.
+    bool IsRetired() const { return retired_; }
     // Whether the physics world currently holds this body.
     bool registered() const { return world_ != nullptr; }
     void Sleep();
@@ -86,7 +91,11 @@ private:
     // collider; 0 with freezeRotation). Torque impulses before the first step use a 0.5 radius.
     float invInertia_ = 10.f;
     bool sleeping_ = false;
+    bool retired_ = false;
     float sleepTimer_ = 0.f;
+    // Retired bodies: the transform's change count when the world put it away (a write from
+    // outside wakes it).
+    uint32_t retiredChanges_ = 0;
 
     PhysicsWorld* world_ = nullptr;
     int index_ = -1;

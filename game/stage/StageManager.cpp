@@ -1,5 +1,8 @@
 #include "game/stage/StageManager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "engine/content/Archive.h"
 #include "engine/content/DesignerCommands.h"
 #include "engine/content/Resources.h"
@@ -8,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Material.h"
 #include "game/finale/ScoreMultiplierInfo.h"
 #include "game/finale/TownHouseInfo.h"
@@ -131,10 +135,16 @@ engine::Routine StageManager::ConsistStageRoutine() {
     GameObject* blockParent = MakeHolder(s, "BlockParent", env);
     GameObject* multiplierParent = MakeHolder(s, "ScoreMultiplierParent", env);
     GameObject* obstacleParent = MakeHolder(s, "ObstacleParent", env);
+    // The lowest point of every floor of the stage (track, finale, multiplier row).
+    float lowest = std::numeric_limits<float>::max();
+    auto measure = [&lowest](const BlockBottomInfo* block) {
+        if (block) lowest = std::min(lowest, block->MeshMin().y);
+    };
 
     if (BlockBottomInfo* start = PlaceBlock(startBlockBottomPrefab, "startBlockBottomPrefab", blockParent, transform())) {
         start->RuntimeInitializeBlockInfo(nullptr, 0, 0);
         nowStartBlockBottomInfo = start;
+        measure(start);
     }
 
     BlockBottomInfo* previous = nullptr;
@@ -144,6 +154,7 @@ engine::Routine StageManager::ConsistStageRoutine() {
         if (!block) continue;
         block->RuntimeInitializeBlockInfo(previous, i, count);
         nowBlockBottomInfos.emplace_back(block);
+        measure(block);
         for (Spawner* spawner : block->SortedSpawners()) {
             spawner->InitializeNowSpawnPrefab();
             spawner->transform()->SetParent(obstacleParent->transform(), true);
@@ -153,11 +164,13 @@ engine::Routine StageManager::ConsistStageRoutine() {
 
     BlockBottomInfo* goal = PlaceBlock(goalLineBottomPrefab, "goalLineBottomPrefab", blockParent, transform());
     if (goal) goal->RuntimeInitializeBlockInfo(previous, 0, 0);
+    measure(goal);
 
     BlockBottomInfo* end = PlaceBlock(endBlockBottomPrefab, "endBlockBottomPrefab", blockParent, transform());
     if (end) {
         end->RuntimeInitializeBlockInfo(goal ? goal : previous, 0, 0);
         nowEndBlockBottomInfo = end;
+        measure(end);
     }
 
     if (TownMaker* town = PlaceBlock(townMakerPrefab, "townMakerPrefab", blockParent, transform())) {
@@ -174,6 +187,7 @@ engine::Routine StageManager::ConsistStageRoutine() {
     if (afterEnd) {
         afterEnd->RuntimeInitializeBlockInfo(end, 0, 0);
         nowAfterEndBottomPrefab = afterEnd;
+        measure(afterEnd);
     }
 
     if (scoreMultiplierMats.empty())
@@ -187,6 +201,7 @@ engine::Routine StageManager::ConsistStageRoutine() {
         if (!multiplier) break;  // one error line for the whole row
         BlockBottomInfo* rowBlock = multiplier->ThisBlockBottomInfo();
         if (rowBlock) rowBlock->RuntimeInitializeBlockInfo(previousRowBlock, k, kScoreMultiplierCount);
+        measure(rowBlock);
         engine::AssetRef<engine::Material> mat = defaultMat;
         if (!scoreMultiplierMats.empty()) mat = scoreMultiplierMats[static_cast<size_t>(k) % scoreMultiplierMats.size()];
         if (!mat.Get()) mat = defaultMat;  // an entry that names no material (logged where it was read)
@@ -200,6 +215,15 @@ engine::Routine StageManager::ConsistStageRoutine() {
         }
         if (rowBlock) previousRowBlock = rowBlock;
     }
+
+    // Debris that falls well below every floor (thrown spheres off the track, the gate's flying
+    // pieces) is out of every camera's view and has nothing left to touch: the physics world
+    // puts it away. A track that runs downhill moves the limit down with it.
+    engine::PhysicsWorld& physics = engine::PhysicsWorld::Get(s.engine());
+    if (lowest < std::numeric_limits<float>::max())
+        physics.SetFallLimit(lowest - kFallDepthBelowBlocks);
+    else
+        physics.ClearFallLimit();
 
     co_await engine::WaitForFrame{};
 

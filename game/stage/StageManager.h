@@ -7,6 +7,7 @@
 // multiplier row; in the next frame the player. Content faults (a town without a gate, no house
 // templates, no lit materials) are logged naming the template, and the stage is still built:
 // a gate that cannot break, a row without houses, lit blocks in the default material. The Initialize scene empties stageEnv and notImportantEnvs again.
+// A built stage sets the physics world's fall limit kFallDepthBelowBlocks below its lowest floor.
 //
 // Designer commands (stampede-tool): RandomSelectPatternPlans, and PatternPlan's
 // RandomSelectPatternPlan on one plan.
@@ -43,6 +44,9 @@ class StageManager : public StageManagerBase, public SingleInstance<StageManager
 public:
     using SingleInstance<StageManager>::Instance;
     static constexpr int kScoreMultiplierCount = 120;
+    // Once the stage is built, the physics world's fall limit is set this far below its lowest
+    // floor: debris falling past it is put away (PhysicsWorld::SetFallLimit).
+    static constexpr float kFallDepthBelowBlocks = 60.f;
 
     // ---- stage selection ----
     std::vector<PatternPlan> patternPlans;  // entry 0 is the tutorial

@@ -213,8 +213,7 @@ TEST_F(BodyFixture, SleepingSphereFallsWhenAStillFloorMovesOrShrinks) {
         Simulate(0.5f);
         EXPECT_FALSE(rb->IsSleeping());
         EXPECT_LT(rb->position().y, -0.5f);
-        world.scene().DestroyImmediate(holder);
-        world.scene().DestroyImmediate(rb->gameObject());
+        world.scene().DestroyImmediate(holder);  // and the body with it
     }
 }
 
@@ -364,4 +363,83 @@ TEST_F(BodyFixture, ColliderFollowsAReplacedTransform) {
     EXPECT_NEAR(rb->position().y, 0.25f, 0.01f) << "rests on the floor where it went";
     RaycastHit hit;
     EXPECT_FALSE(physics().Raycast({0, 5, 0}, {0, -1, 0}, hit)) << "nothing left where it was";
+}
+
+// Debris that fell off the track is put away below the world's fall limit: it sleeps where it
+// is, nothing it meets down there wakes it (a floor moved under it, a sphere dropped on it),
+// and whatever wakes a sleeping body brings it back.
+TEST_F(BodyFixture, ABodyBelowTheFallLimitIsRetiredUntilCodeWakesIt) {
+    struct Case {
+        const char* name;
+        void (*wake)(Rigidbody* rb);
+        bool above;  // the wake puts it back above the limit, where it stays in the world
+    };
+    const Case cases[] = {
+        {"a velocity", [](Rigidbody* rb) { rb->SetVelocity({0, 0, 1}); }, false},
+        {"an impulse", [](Rigidbody* rb) { rb->AddForce({1, 0, 0}, ForceMode::Impulse); }, false},
+        {"a force", [](Rigidbody* rb) { rb->AddForce({0, 0, 50}); }, false},
+        {"the body placed", [](Rigidbody* rb) { rb->SetPosition({0, 10, 0}); }, true},
+        {"its transform written", [](Rigidbody* rb) { rb->transform()->SetPosition({0, 10, 0}); }, true},
+        {"its parent moved",
+         [](Rigidbody* rb) { rb->transform()->parent()->SetPosition({0, 50, 0}); }, true},
+        {"the body enabled again",
+         [](Rigidbody* rb) {
+             rb->SetEnabled(false);
+             rb->SetEnabled(true);
+         },
+         false},
+        {"its collider enabled again",
+         [](Rigidbody* rb) {
+             auto* c = rb->GetComponent<SphereCollider>();
+             c->SetEnabled(false);
+             c->SetEnabled(true);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        physics().SetFallLimit(-20.f);
+        GameObject* holder = world.scene().CreateGameObject("Debris");
+        Rigidbody* rb = Ball({0, -10, 0});
+        rb->transform()->SetParent(holder->transform(), true);
+        rb->SetVelocity({0, 0, 3});
+        Simulate(3.f);
+        ASSERT_TRUE(rb->IsRetired());
+        EXPECT_TRUE(rb->IsSleeping());
+        EXPECT_EQ(rb->velocity(), vec3(0.f));
+        const vec3 rest = rb->position();
+        EXPECT_LT(rest.y, -20.f);
+        EXPECT_GT(rest.y, -22.f);  // put away as it passed, not left falling
+        EXPECT_EQ(physics().stats().retiredBodies, 1);
+        EXPECT_EQ(physics().stats().sleepingBodies, 0);
+
+        // Nothing down there wakes it: a floor put under it and a sphere dropped onto it.
+        GameObject* floor = FloorBox(rest - vec3(0, 0.5f, 0), {4, 0.5f, 4});
+        Rigidbody* other = Ball(rest + vec3(0, 1, 0));
+        Simulate(0.5f);
+        EXPECT_TRUE(rb->IsRetired());
+        EXPECT_EQ(rb->position(), rest);
+        world.scene().DestroyImmediate(floor);
+        world.scene().DestroyImmediate(other->gameObject());
+
+        c.wake(rb);
+        physics().Step(0.02f);
+        EXPECT_NE(rb->position(), rest) << "woken, it moves again";
+        if (c.above) EXPECT_FALSE(rb->IsRetired());
+        world.scene().DestroyImmediate(holder);  // and the body with it
+    }
+}
+
+TEST_F(BodyFixture, WithoutAFallLimitABodyFallsOnForever) {
+    Rigidbody* rb = Ball({0, 0, 0});
+    Simulate(6.f);
+    EXPECT_FALSE(rb->IsSleeping());
+    EXPECT_FALSE(rb->IsRetired());
+    EXPECT_LT(rb->position().y, -150.f);
+    EXPECT_LT(rb->velocity().y, -50.f);
+    // Cleared, a limit no longer puts anything away.
+    physics().SetFallLimit(0.f);
+    physics().ClearFallLimit();
+    Simulate(0.1f);
+    EXPECT_FALSE(rb->IsRetired());
 }
