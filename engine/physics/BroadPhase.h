@@ -100,7 +100,7 @@ private:
     bool movingDirty_ = true;
     Aabb bounds_;
     std::vector<float> activeMaxZ_;  // the sweep's active boxes: where they end along z
-    std::vector<uint32_t> activeAt_;  // and their places in moving_.entries
+    std::vector<Entry> active_;       // and the boxes themselves, at hand for the overlap test
 };
 
 template <class Fn>
@@ -117,27 +117,25 @@ template <class Fn>
 void BroadPhase::FindPairs(Fn&& fn) {
     // Moving against moving: a sweep that drops boxes ending before the next one starts. A
     // cluster of thrown spheres keeps many boxes active at once, so the active ones are kept as
-    // their ends along z beside their places in the list: dropping one moves two numbers.
+    // their ends along z beside copies of their boxes: the walk reads them in a row.
     activeMaxZ_.clear();
-    activeAt_.clear();
+    active_.clear();
     const std::vector<Entry>& entries = moving_.entries;
-    for (size_t at = 0; at < entries.size(); ++at) {
-        const Entry& e = entries[at];
+    for (const Entry& e : entries) {
         if (!e.pairs) continue;
-        for (size_t k = 0; k < activeAt_.size();) {
+        for (size_t k = 0; k < active_.size();) {
             if (activeMaxZ_[k] < e.box.min.z) {
                 activeMaxZ_[k] = activeMaxZ_.back();
-                activeAt_[k] = activeAt_.back();
+                active_[k] = active_.back();
                 activeMaxZ_.pop_back();
-                activeAt_.pop_back();
+                active_.pop_back();
                 continue;
             }
-            const Entry& o = entries[activeAt_[k]];
-            if (o.box.Overlaps(e.box)) fn(o.index, e.index);
+            if (active_[k].box.Overlaps(e.box)) fn(active_[k].index, e.index);
             ++k;
         }
         activeMaxZ_.push_back(e.box.max.z);
-        activeAt_.push_back(static_cast<uint32_t>(at));
+        active_.push_back(e);
     }
     for (const Entry& l : moving_.longBoxes) {
         if (!l.pairs) continue;

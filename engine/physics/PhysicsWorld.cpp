@@ -573,6 +573,10 @@ void PhysicsWorld::SolveContacts(float dt) {
             float vn = glm::dot(rel, r.normal);
             float lambda = -r.normalMass * (vn + r.bias);
             float total = std::max(r.normalImpulse + lambda, 0.f);
+            // A contact that pushes nothing and has no friction to take back changes nothing
+            // (a gap not closed this iteration): its impulses would all be zeros.
+            if (total == 0.f && r.normalImpulse == 0.f && r.tangentImpulse1 == 0.f && r.tangentImpulse2 == 0.f)
+                continue;
             lambda = total - r.normalImpulse;
             r.normalImpulse = total;
             r.maxNormalImpulse = std::max(r.maxNormalImpulse, total);
