@@ -99,8 +99,34 @@ private:
     bool staticMembersChanged_ = true;  // an item joined or left the static list
     bool movingDirty_ = true;
     Aabb bounds_;
-    std::vector<float> activeMaxZ_;  // the sweep's active boxes: where they end along z
-    std::vector<Entry> active_;       // and the boxes themselves, at hand for the overlap test
+    // The sweep's active boxes, one array per side of the box.
+    struct ActiveSet {
+        std::vector<float> minX, maxX, minY, maxY, minZ, maxZ;
+        std::vector<int> index;
+        void Clear() {
+            for (auto* v : {&minX, &maxX, &minY, &maxY, &minZ, &maxZ}) v->clear();
+            index.clear();
+        }
+        void Push(const Entry& e) {
+            minX.push_back(e.box.min.x);
+            maxX.push_back(e.box.max.x);
+            minY.push_back(e.box.min.y);
+            maxY.push_back(e.box.max.y);
+            minZ.push_back(e.box.min.z);
+            maxZ.push_back(e.box.max.z);
+            index.push_back(e.index);
+        }
+        void RemoveAt(size_t k) {
+            for (auto* v : {&minX, &maxX, &minY, &maxY, &minZ, &maxZ}) {
+                (*v)[k] = v->back();
+                v->pop_back();
+            }
+            index[k] = index.back();
+            index.pop_back();
+        }
+    };
+    ActiveSet active_;
+    std::vector<uint8_t> hits_;
 };
 
 template <class Fn>
@@ -116,26 +142,32 @@ void BroadPhase::SortedList::Query(const Aabb& query, Fn&& fn) const {
 template <class Fn>
 void BroadPhase::FindPairs(Fn&& fn) {
     // Moving against moving: a sweep that drops boxes ending before the next one starts. A
-    // cluster of thrown spheres keeps many boxes active at once, so the active ones are kept as
-    // their ends along z beside copies of their boxes: the walk reads them in a row.
-    activeMaxZ_.clear();
-    active_.clear();
-    const std::vector<Entry>& entries = moving_.entries;
-    for (const Entry& e : entries) {
+    // cluster of thrown spheres keeps many boxes active at once, so the active boxes are kept
+    // one array per side, and each new box is tested against all of them in one plain loop the
+    // compiler runs several at a time; the pairs then come in the order of the active list.
+    // Boxes leave it by swapping with the last one, before the test: the list and the order
+    // are those of dropping them as the walk meets them.
+    ActiveSet& act = active_;
+    act.Clear();
+    for (const Entry& e : moving_.entries) {
         if (!e.pairs) continue;
-        for (size_t k = 0; k < active_.size();) {
-            if (activeMaxZ_[k] < e.box.min.z) {
-                activeMaxZ_[k] = activeMaxZ_.back();
-                active_[k] = active_.back();
-                activeMaxZ_.pop_back();
-                active_.pop_back();
+        for (size_t k = 0; k < act.maxZ.size();) {
+            if (act.maxZ[k] < e.box.min.z) {
+                act.RemoveAt(k);
                 continue;
             }
-            if (active_[k].box.Overlaps(e.box)) fn(active_[k].index, e.index);
             ++k;
         }
-        activeMaxZ_.push_back(e.box.max.z);
-        active_.push_back(e);
+        const size_t n = act.maxZ.size();
+        hits_.resize(n);
+        const Aabb b = e.box;
+        for (size_t k = 0; k < n; ++k)
+            hits_[k] = static_cast<uint8_t>((act.minX[k] <= b.max.x) & (act.maxX[k] >= b.min.x) &
+                                            (act.minY[k] <= b.max.y) & (act.maxY[k] >= b.min.y) &
+                                            (act.minZ[k] <= b.max.z) & (act.maxZ[k] >= b.min.z));
+        for (size_t k = 0; k < n; ++k)
+            if (hits_[k]) fn(act.index[k], e.index);
+        act.Push(e);
     }
     for (const Entry& l : moving_.longBoxes) {
         if (!l.pairs) continue;
