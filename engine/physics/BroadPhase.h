@@ -126,7 +126,7 @@ private:
         }
     };
     ActiveSet active_;
-    std::vector<uint8_t> hits_;
+    std::vector<uint32_t> hits_;
 };
 
 template <class Fn>
@@ -162,7 +162,7 @@ void BroadPhase::FindPairs(Fn&& fn) {
         hits_.resize(n);
         const Aabb b = e.box;
         for (size_t k = 0; k < n; ++k)
-            hits_[k] = static_cast<uint8_t>((act.minX[k] <= b.max.x) & (act.maxX[k] >= b.min.x) &
+            hits_[k] = static_cast<uint32_t>((act.minX[k] <= b.max.x) & (act.maxX[k] >= b.min.x) &
                                             (act.minY[k] <= b.max.y) & (act.maxY[k] >= b.min.y) &
                                             (act.minZ[k] <= b.max.z) & (act.maxZ[k] >= b.min.z));
         for (size_t k = 0; k < n; ++k)
