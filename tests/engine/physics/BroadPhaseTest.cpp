@@ -225,3 +225,29 @@ TEST(BroadPhase, StaticOrderAfterAMoveIsThatOfAFreshBuild) {
         ASSERT_EQ(queried(kept, q), queried(fresh, q)) << "round " << round;
     }
 }
+
+// A moving box set without pairs (a body put away) is still found by queries but takes part
+// in no pair, on either side, short or long; set again with pairs it is back in them.
+TEST(BroadPhase, AMovingBoxKeptOutOfPairsIsQueriedButNeverPaired) {
+    Scene s = MakeTrack(21, 400);
+    std::vector<bool> pairs(s.boxes.size(), true);
+    for (size_t i = 0; i < s.boxes.size(); ++i)
+        if (s.moving[i] && (i % 3 == 0 || i % 97 == 0)) pairs[i] = false;
+    BroadPhase bp;
+    bp.Begin(static_cast<int>(s.boxes.size()));
+    for (size_t i = 0; i < s.boxes.size(); ++i) bp.Set(static_cast<int>(i), s.boxes[i], s.moving[i], pairs[i]);
+    bp.Finish(true);
+    std::set<std::pair<int, int>> expected;
+    for (auto [a, b] : BruteForcePairs(s))
+        if (pairs[static_cast<size_t>(a)] && pairs[static_cast<size_t>(b)]) expected.insert({a, b});
+    EXPECT_EQ(SweepPairs(bp), expected);
+    for (size_t i = 0; i < s.boxes.size(); ++i) {
+        if (pairs[i]) continue;
+        bool found = false;
+        bp.Query(s.boxes[i], [&](int j) { found = found || j == static_cast<int>(i); });
+        EXPECT_TRUE(found) << "box " << i;
+    }
+    for (size_t i = 0; i < s.boxes.size(); ++i) bp.Set(static_cast<int>(i), s.boxes[i], s.moving[i]);
+    bp.Finish(false);
+    EXPECT_EQ(SweepPairs(bp), BruteForcePairs(s));
+}
