@@ -5,7 +5,6 @@
 namespace engine {
 
 namespace {
-bool SameBox(const Aabb& a, const Aabb& b) { return a.min == b.min && a.max == b.max; }
 bool IsLong(const Aabb& b) { return b.max.z - b.min.z > BroadPhase::kLongBox; }
 // More static boxes than this moved in one step: sorting the list afresh is cheaper than moving
 // each of them along it.
@@ -20,20 +19,6 @@ void BroadPhase::Begin(int count) {
         if (items_[i].side == Side::Moving) movingDirty_ = true;
     }
     items_.resize(n);
-}
-
-void BroadPhase::Set(int index, const Aabb& box, bool moving, bool pairs) {
-    Item& it = items_[static_cast<size_t>(index)];
-    const Side side = moving ? Side::Moving : Side::Static;
-    if (it.side != side) {
-        if (it.side == Side::Static || side == Side::Static) staticMembersChanged_ = true;
-        if (it.side == Side::Moving || side == Side::Moving) movingDirty_ = true;
-    } else if (!moving && !SameBox(it.box, box)) {
-        staticMoved_.push_back(index);
-    }
-    it.box = box;
-    it.side = side;
-    it.pairs = moving ? pairs : true;
 }
 
 void BroadPhase::SortedList::Build(const std::vector<Item>& items, const std::vector<int>& order) {

@@ -129,6 +129,21 @@ private:
     std::vector<uint32_t> hits_;
 };
 
+// Called for every moving box every step: kept where the caller's loop can take it in.
+inline void BroadPhase::Set(int index, const Aabb& box, bool moving, bool pairs) {
+    Item& it = items_[static_cast<size_t>(index)];
+    const Side side = moving ? Side::Moving : Side::Static;
+    if (it.side != side) {
+        if (it.side == Side::Static || side == Side::Static) staticMembersChanged_ = true;
+        if (it.side == Side::Moving || side == Side::Moving) movingDirty_ = true;
+    } else if (!moving && !(it.box.min == box.min && it.box.max == box.max)) {
+        staticMoved_.push_back(index);
+    }
+    it.box = box;
+    it.side = side;
+    it.pairs = moving ? pairs : true;
+}
+
 template <class Fn>
 void BroadPhase::SortedList::Query(const Aabb& query, Fn&& fn) const {
     // The entries before the first one whose reach gets to query.min.z all end before it.

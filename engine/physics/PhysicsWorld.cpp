@@ -45,6 +45,7 @@ struct PhysicsWorld::SolverBody {
     float maxRadius = 0.f;
     bool dynamic = false;  // not kinematic
     bool awake = false;
+    bool retired = false;  // below the fall limit: pairs with nothing
     int contacts = 0;
 };
 
@@ -303,6 +304,7 @@ void PhysicsWorld::SyncBodies(float dt) {
             sb.invInertia = 0.f;
             sb.dynamic = false;
             sb.awake = false;
+            sb.retired = false;
         } else {
             // A retired body whose transform code wrote since is back in the world.
             if (rb->retired_ && t->changeCount() != rb->retiredChanges_) rb->WakeUp();
@@ -311,6 +313,7 @@ void PhysicsWorld::SyncBodies(float dt) {
             sb.invMass = 1.f / rb->mass_;
             sb.dynamic = true;
             sb.awake = !rb->sleeping_;
+            sb.retired = rb->retired_;
         }
     }
 }
@@ -353,7 +356,7 @@ void PhysicsWorld::SyncProxies(float dt) {
         else
             p.fat = p.box.Expanded(settings.contactOffset);
         // A retired body touches nothing: queries still find it, pairs never do.
-        broadPhase_.Set(static_cast<int>(i), p.fat, true, !(p.rb && p.rb->retired_));
+        broadPhase_.Set(static_cast<int>(i), p.fat, true, !sb.retired);
     }
     for (size_t i = 0; i < bodies_.size(); ++i) {
         SolverBody& sb = solver_[i];
