@@ -208,7 +208,7 @@ void PhysicsWorld::RefreshProxy(Proxy& p) {
     p.active = !rb || rb->detectCollisions;
 }
 
-bool PhysicsWorld::ProxyCurrent(Proxy& p) {
+inline bool PhysicsWorld::ProxyCurrent(Proxy& p) {
     const Collider& c = *p.collider;
     // An object's transform may be replaced (a RectTransform added): then the one the proxy was
     // read from is gone. The change count covers the chain of ancestors too: a new parent
