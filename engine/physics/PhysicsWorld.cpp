@@ -414,11 +414,12 @@ void PhysicsWorld::FindContactsAndTriggers(float dt) {
     });
     stats_.candidatePairs = candidates;
 
-    // A sleeping body that lost everything it rested on falls again (a retired one rests on
-    // nothing and stays put away).
+    // A sleeping body that lost everything it rested on falls again. A retired one rests on
+    // nothing and stays put away while it is below the limit (one cleared or moved below it
+    // gives it back).
     for (size_t i = 0; i < solver_.size(); ++i) {
         SolverBody& sb = solver_[i];
-        if (sb.dynamic && !sb.awake && sb.contacts == 0 && !bodies_[i]->retired_) {
+        if (sb.dynamic && !sb.awake && sb.contacts == 0 && !(bodies_[i]->retired_ && BelowFallLimit(sb))) {
             sb.awake = true;
             bodies_[i]->WakeUp();
         }

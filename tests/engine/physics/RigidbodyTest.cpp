@@ -430,6 +430,7 @@ TEST_F(BodyFixture, ABodyBelowTheFallLimitIsRetiredUntilCodeWakesIt) {
     }
 }
 
+// No limit, no retiring; a limit cleared or moved below a retired body gives it back.
 TEST_F(BodyFixture, WithoutAFallLimitABodyFallsOnForever) {
     Rigidbody* rb = Ball({0, 0, 0});
     Simulate(6.f);
@@ -437,9 +438,24 @@ TEST_F(BodyFixture, WithoutAFallLimitABodyFallsOnForever) {
     EXPECT_FALSE(rb->IsRetired());
     EXPECT_LT(rb->position().y, -150.f);
     EXPECT_LT(rb->velocity().y, -50.f);
-    // Cleared, a limit no longer puts anything away.
-    physics().SetFallLimit(0.f);
-    physics().ClearFallLimit();
-    Simulate(0.1f);
-    EXPECT_FALSE(rb->IsRetired());
+
+    struct Case {
+        const char* name;
+        void (*release)(PhysicsWorld& w);
+    };
+    const Case cases[] = {
+        {"cleared", [](PhysicsWorld& w) { w.ClearFallLimit(); }},
+        {"moved below it", [](PhysicsWorld& w) { w.SetFallLimit(w.fallLimit() - 1000.f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        physics().SetFallLimit(rb->position().y + 1.f);
+        physics().Step(0.02f);
+        ASSERT_TRUE(rb->IsRetired());
+        const vec3 rest = rb->position();
+        c.release(physics());
+        Simulate(0.1f);
+        EXPECT_FALSE(rb->IsRetired());
+        EXPECT_LT(rb->position().y, rest.y);
+    }
 }
