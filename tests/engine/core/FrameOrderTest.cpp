@@ -521,15 +521,15 @@ TEST(Hierarchy, NodesBelowAHolderAtTheOriginFollowItWhereverItGoes) {
     EXPECT_EQ(child->position(), glm::vec3(1, 2, 3));
     struct Change {
         const char* name;
-        void (*apply)(Transform* top, Transform* holder);
+        void (*apply)(Transform*, Transform*);  // the top node, the holder below it
     };
     const Change changes[] = {
-        {"the top moves", [](Transform* top, Transform*) { top->SetPosition({5, 0, 0}); }},
-        {"the holder turns", [](Transform*, Transform* holder) { holder->SetLocalRotation(Euler({0, 90, 0})); }},
-        {"the top comes back", [](Transform* top, Transform*) { top->SetPosition({0, 0, 0}); }},
-        {"the holder turns back", [](Transform*, Transform* holder) { holder->SetLocalRotation(quat(1, 0, 0, 0)); }},
-        {"the holder grows", [](Transform*, Transform* holder) { holder->SetLocalScale(glm::vec3(2.f)); }},
-        {"the holder shrinks back", [](Transform*, Transform* holder) { holder->SetLocalScale(glm::vec3(1.f)); }},
+        {"the top moves", [](Transform* t, Transform*) { t->SetPosition({5, 0, 0}); }},
+        {"the holder turns", [](Transform*, Transform* h) { h->SetLocalRotation(Euler({0, 90, 0})); }},
+        {"the top comes back", [](Transform* t, Transform*) { t->SetPosition({0, 0, 0}); }},
+        {"the holder turns back", [](Transform*, Transform* h) { h->SetLocalRotation(quat(1, 0, 0, 0)); }},
+        {"the holder grows", [](Transform*, Transform* h) { h->SetLocalScale(glm::vec3(2.f)); }},
+        {"the holder shrinks back", [](Transform*, Transform* h) { h->SetLocalScale(glm::vec3(1.f)); }},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);

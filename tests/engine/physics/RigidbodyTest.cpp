@@ -425,7 +425,9 @@ TEST_F(BodyFixture, ABodyBelowTheFallLimitIsRetiredUntilCodeWakesIt) {
         c.wake(rb);
         physics().Step(0.02f);
         EXPECT_NE(rb->position(), rest) << "woken, it moves again";
-        if (c.above) EXPECT_FALSE(rb->IsRetired());
+        if (c.above) {
+            EXPECT_FALSE(rb->IsRetired());
+        }
         world.scene().DestroyImmediate(holder);  // and the body with it
     }
 }
