@@ -94,6 +94,29 @@ BENCHMARK(BM_PhysicsStep)
     ->Args({3000, 0})
     ->Unit(benchmark::kMicrosecond);
 
+// A stage's debris: the thrown spheres and as many again that left the track and fell below it
+// (the gate's flying pieces, spheres thrown past the edge), with and without the stage's fall
+// limit, which retires what fell 60 below the floor.
+void BM_PhysicsStepWithFallenDebris(benchmark::State& state) {
+    const int floors = 150;
+    Track track(floors, 300, 300);
+    PhysicsWorld& physics = PhysicsWorld::Get(track.world.engine());
+    if (state.range(0)) physics.SetFallLimit(-61.f);
+    for (int i = 0; i < 300; ++i) {
+        GameObject* o = track.world.scene().CreateGameObject("Piece");
+        o->AddComponent<SphereCollider>()->radius = 0.2f;
+        auto* rb = o->AddComponent<Rigidbody>();
+        rb->SetPosition({track.rng.Range(8.f, 12.f), track.rng.Range(-5.f, 5.f), track.rng.Range(0.f, 60.f)});
+        rb->SetVelocity({track.rng.Range(1.f, 4.f), track.rng.Range(-2.f, 6.f), track.rng.Range(5.f, 20.f)});
+    }
+    int step = 0;
+    for (int i = 0; i < 250; ++i) track.Run(floors * kBlockLength, ++step);  // the pieces fall far
+    for (auto _ : state) track.Run(floors * kBlockLength, ++step);
+    state.counters["awake"] = physics.stats().awakeBodies;
+    state.counters["retired"] = physics.stats().retiredBodies;
+}
+BENCHMARK(BM_PhysicsStepWithFallenDebris)->ArgName("fallLimit")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // The run's ground probe: straight down from above the player against the floor layer.
 void BM_RaycastDown(benchmark::State& state) {
     Track track(150, static_cast<int>(state.range(0)), 300);
