@@ -30,10 +30,10 @@ void BroadPhase::SortedList::Build(const std::vector<Item>& items, const std::ve
         const Item& it = items[static_cast<size_t>(i)];
         bounds.Grow(it.box);
         if (IsLong(it.box)) {
-            longBoxes.push_back({it.box, i, it.pairs});
+            longBoxes.push_back({it.box, i});
             continue;
         }
-        entries.push_back({it.box, i, it.pairs});
+        entries.push_back({it.box, i});
         minZ.push_back(it.box.min.z);
     }
     reach.resize(entries.size());

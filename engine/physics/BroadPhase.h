@@ -69,8 +69,10 @@ private:
     struct Entry {
         Aabb box;
         int index;
-        bool pairs;
     };
+    // Whether a moving box takes part in pairs (its item's flag: the static list, which every
+    // query walks, keeps its entries small).
+    bool Pairs(const Entry& e) const { return items_[static_cast<size_t>(e.index)].pairs; }
     // One sorted list of short boxes (by box.min.z, then index, with those z values beside it)
     // and the long boxes apart. `reach` says how far along z the boxes so far go: the first
     // entry whose reach gets to a query's lowest z is where its walk starts (binary search).
@@ -165,7 +167,7 @@ void BroadPhase::FindPairs(Fn&& fn) {
     ActiveSet& act = active_;
     act.Clear();
     for (const Entry& e : moving_.entries) {
-        if (!e.pairs) continue;
+        if (!Pairs(e)) continue;
         for (size_t k = 0; k < act.maxZ.size();) {
             if (act.maxZ[k] < e.box.min.z) {
                 act.RemoveAt(k);
@@ -185,18 +187,18 @@ void BroadPhase::FindPairs(Fn&& fn) {
         act.Push(e);
     }
     for (const Entry& l : moving_.longBoxes) {
-        if (!l.pairs) continue;
+        if (!Pairs(l)) continue;
         for (const Entry& e : moving_.entries)
-            if (e.pairs && l.box.Overlaps(e.box)) fn(l.index, e.index);
+            if (Pairs(e) && l.box.Overlaps(e.box)) fn(l.index, e.index);
     }
     for (size_t a = 0; a < moving_.longBoxes.size(); ++a)
         for (size_t b = a + 1; b < moving_.longBoxes.size(); ++b)
-            if (moving_.longBoxes[a].pairs && moving_.longBoxes[b].pairs &&
+            if (Pairs(moving_.longBoxes[a]) && Pairs(moving_.longBoxes[b]) &&
                 moving_.longBoxes[a].box.Overlaps(moving_.longBoxes[b].box))
                 fn(moving_.longBoxes[a].index, moving_.longBoxes[b].index);
     // Moving against static: each moving box looks up the static ones in its z range.
     auto againstStatic = [&](const Entry& e) {
-        if (!e.pairs) return;
+        if (!Pairs(e)) return;
         static_.Query(e.box, [&](int s) { fn(s, e.index); });
     };
     for (const Entry& e : moving_.entries) againstStatic(e);
