@@ -20,6 +20,7 @@ namespace engine {
 // and the narrow phase walk it every step); the component itself is only read at sync time.
 struct PhysicsWorld::Proxy {
     Collider* collider = nullptr;
+    const GameObject* object = nullptr;  // the collider's, for good: read without the collider
     // What the shape was computed from: the collider's transform and its change count, and the
     // body found above it (valid while the collider's bodyValid_ holds: a body leaving the
     // world clears that flag on every collider below it).
@@ -126,6 +127,7 @@ void PhysicsWorld::Add(Collider* c) {
     c->bodyValid_ = false;
     Proxy& p = proxies_.emplace_back();
     p.collider = c;
+    p.object = c->gameObject();
     p.serial = nextSerial_++;
     RefreshProxy(p);
     p.fat = p.box;
@@ -213,9 +215,9 @@ inline bool PhysicsWorld::ProxyCurrent(Proxy& p) {
     // An object's transform may be replaced (a RectTransform added): then the one the proxy was
     // read from is gone. The change count covers the chain of ancestors too: a new parent
     // anywhere above is a change of this node.
-    const Transform* t = c.gameObject()->transform();
+    const Transform* t = p.object->transform();
     if (!c.bodyValid_ || t != p.transform || t->changeCount() != p.transformChanges || c.ShapeFieldsChanged() ||
-        c.isTrigger_ != p.trigger || c.gameObject()->layer() != p.layer)
+        c.isTrigger_ != p.trigger || p.object->layer() != p.layer)
         return false;
     if (p.rb) {
         // Bodies are swapped into freed places when others leave; the flag is a public field.
@@ -329,10 +331,12 @@ void PhysicsWorld::SyncProxies(float dt) {
     bodyProxies_.clear();
     for (size_t i = 0; i < proxies_.size(); ++i) {
         Proxy& p = proxies_[i];
-        // The check reads the collider and its transform, which lie apart in memory: fetch a
-        // few proxies ahead so the walk over a still track does not wait on each of them.
+        // The check reads the collider, its object and its transform, which lie apart in
+        // memory: fetch a few proxies ahead so the walk over a still track does not wait on
+        // each of them (the object is kept in the proxy, so it need not wait on the collider).
         if (i + 4 < proxies_.size()) {
             __builtin_prefetch(proxies_[i + 4].collider);
+            __builtin_prefetch(proxies_[i + 4].object);
             __builtin_prefetch(proxies_[i + 4].transform);  // only read if still the collider's
         }
         // Colliders that did not move or change keep their shape and bounds: most of a track.
