@@ -140,6 +140,7 @@ private:
     bool startQueued_ = false;  // in the scene's queue of components waiting for Start
     bool destroyed_ = false;
     int routineCount_ = 0;
+    uint32_t firstRoutine_ = UINT32_MAX;  // the scheduler's list of this component's routines
     std::vector<std::pair<std::string, MessageHandler>> messages_;
 };
 

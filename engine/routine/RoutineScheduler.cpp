@@ -89,7 +89,14 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
     s.executing = false;
     s.stopRequested = false;
     s.waiters.clear();
-    if (owner) ++owner->routineCount_;
+    s.prevOwned = kNoSlot;
+    s.nextOwned = kNoSlot;
+    if (owner) {
+        ++owner->routineCount_;
+        s.nextOwned = owner->firstRoutine_;
+        if (s.nextOwned != kNoSlot) states_[s.nextOwned].prevOwned = slot;
+        owner->firstRoutine_ = slot;
+    }
     ++running_;
     RoutineHandle handle(this, slot, s.generation);
     Resume(slot);
@@ -118,11 +125,17 @@ void RoutineScheduler::StopAllOwnedBy(const Component* owner) {
     // Every routine of the owner ends before any waiter resumes. Stopping them one by one would
     // resume a waiter of the same owner (code after `co_await inner` running after OnDestroy or
     // OnDisable), and what that waiter started could outlive this call.
-    std::vector<Routine::Handle> frames;
-    std::vector<Waiter> waiters;
-    for (uint32_t slot = 0; slot < states_.size() && owner->routineCount_ > 0; ++slot) {
+    if (stopScratch_.size() <= stopDepth_) stopScratch_.emplace_back();
+    StopScratch& scratch = stopScratch_[stopDepth_++];
+    std::vector<uint32_t>& slots = scratch.slots;
+    std::vector<Routine::Handle>& frames = scratch.frames;
+    std::vector<Waiter>& waiters = scratch.waiters;
+    for (uint32_t slot = owner->firstRoutine_; slot != kNoSlot; slot = states_[slot].nextOwned) slots.push_back(slot);
+    // In slot order, as a walk over every slot would meet them: the frames' destructors run in
+    // that order and the freed slots are reused in it.
+    std::sort(slots.begin(), slots.end());
+    for (uint32_t slot : slots) {
         State& s = states_[slot];
-        if (!s.active || s.owner != owner) continue;
         EndBookkeeping(slot);
         if (s.executing) {
             s.stopRequested = true;  // ends at its next co_await; its waiters resume then
@@ -133,11 +146,15 @@ void RoutineScheduler::StopAllOwnedBy(const Component* owner) {
         s.waiters.clear();
         free_.push_back(slot);
     }
+    slots.clear();
     // Destroying a frame runs the destructors of its locals; they may start other routines.
     for (Routine::Handle frame : frames) frame.destroy();
+    frames.clear();
     // Waiters owned by the same component went stale above; those of other owners resume now,
     // in this pass, in the order they began to wait.
     Release(waiters);
+    waiters.clear();
+    --stopDepth_;
 }
 
 void RoutineScheduler::Resume(uint32_t slot) {
@@ -152,7 +169,15 @@ void RoutineScheduler::Resume(uint32_t slot) {
 void RoutineScheduler::EndBookkeeping(uint32_t slot) {
     State& s = states_[slot];
     if (!s.active) return;
-    if (s.owner) --s.owner->routineCount_;
+    if (Component* owner = s.owner) {
+        --owner->routineCount_;
+        if (s.prevOwned != kNoSlot)
+            states_[s.prevOwned].nextOwned = s.nextOwned;
+        else
+            owner->firstRoutine_ = s.nextOwned;
+        if (s.nextOwned != kNoSlot) states_[s.nextOwned].prevOwned = s.prevOwned;
+        s.prevOwned = s.nextOwned = kNoSlot;
+    }
     s.owner = nullptr;
     s.active = false;
     ++s.generation;
@@ -207,27 +232,61 @@ bool RoutineScheduler::Valid(const Waiter& w) const {
 }
 
 void RoutineScheduler::WaitFrame(uint32_t slot) {
-    frameWaits_.push_back({BeginWait(slot), Kind::Frame, time_.frameCount, 0, {}});
+    frameWaits_.push_back({BeginWait(slot), Kind::Frame, time_.frameCount, {}});
 }
 
 void RoutineScheduler::WaitFixedStep(uint32_t slot) {
-    fixedWaits_.push_back({BeginWait(slot), Kind::FixedStep, time_.frameCount, 0, {}});
+    fixedWaits_.push_back({BeginWait(slot), Kind::FixedStep, time_.frameCount, {}});
 }
 
 void RoutineScheduler::WaitSeconds(uint32_t slot, float seconds, bool realtime) {
     double start = realtime ? time_.realtimeSinceStartup : time_.time;
-    frameWaits_.push_back({BeginWait(slot), realtime ? Kind::Realtime : Kind::Seconds,
-                           time_.frameCount, start + seconds, {}});
+    PushTimed(realtime ? realtimeWaits_ : scaledWaits_, {BeginWait(slot), time_.frameCount, start + seconds});
 }
 
 void RoutineScheduler::WaitEndOfFrame(uint32_t slot) {
-    endWaits_.push_back({BeginWait(slot), Kind::EndOfFrame, time_.frameCount, 0, {}});
+    endWaits_.push_back({BeginWait(slot), Kind::EndOfFrame, time_.frameCount, {}});
 }
 
 void RoutineScheduler::WaitCondition(uint32_t slot, std::function<bool()> condition,
                                      bool resumeWhen) {
     frameWaits_.push_back({BeginWait(slot), resumeWhen ? Kind::Until : Kind::While,
-                           time_.frameCount, 0, std::move(condition)});
+                           time_.frameCount, std::move(condition)});
+}
+
+namespace {
+// Clock waits compare with a small tolerance so that frame times that add up to the wait
+// exactly (ten steps of 0.1 s for one second) resume on that frame despite rounding.
+constexpr double kClockEpsilon = 1e-6;
+// The heap's order: the earliest end on top.
+bool EndsLater(const auto& a, const auto& b) { return a.until > b.until; }
+}  // namespace
+
+void RoutineScheduler::TimedHeap::Push(const Timed& t) {
+    heap.push_back(t);
+    std::push_heap(heap.begin(), heap.end(), EndsLater<Timed, Timed>);
+}
+
+void RoutineScheduler::TimedHeap::TakeReady(double now, int64_t frame, std::vector<Timed>& ready,
+                                            std::vector<Timed>& notYet) {
+    while (!heap.empty() && now + kClockEpsilon >= heap.front().until) {
+        std::pop_heap(heap.begin(), heap.end(), EndsLater<Timed, Timed>);
+        // Never in the frame the wait began, even when it asked for no time at all.
+        (heap.back().beganFrame < frame ? ready : notYet).push_back(heap.back());
+        heap.pop_back();
+    }
+    for (const Timed& t : notYet) Push(t);
+    notYet.clear();
+}
+
+void RoutineScheduler::PushTimed(TimedHeap& timed, const Timed& t) {
+    // Entries of routines that ended while waiting stay until their time comes; when they
+    // outnumber the live ones (a long wait stopped again and again) they are swept out.
+    if (timed.heap.size() >= 2 * running_ + 64) {
+        std::erase_if(timed.heap, [this](const Timed& e) { return !Valid(e.who); });
+        std::make_heap(timed.heap.begin(), timed.heap.end(), EndsLater<Timed, Timed>);
+    }
+    timed.Push(t);
 }
 
 bool RoutineScheduler::WaitRoutine(uint32_t waiterSlot, const RoutineHandle& other) {
@@ -241,14 +300,9 @@ bool RoutineScheduler::WaitRoutine(uint32_t waiterSlot, const RoutineHandle& oth
 }
 
 bool RoutineScheduler::Ready(const Entry& e) const {
-    // Clock waits compare with a small tolerance so that frame times that add up to the wait
-    // exactly (ten steps of 0.1 s for one second) resume on that frame despite rounding.
-    constexpr double kEpsilon = 1e-6;
     if (time_.frameCount <= e.beganFrame) return false;
     switch (e.kind) {
         case Kind::Frame: return true;
-        case Kind::Seconds: return time_.time + kEpsilon >= e.until;
-        case Kind::Realtime: return time_.realtimeSinceStartup + kEpsilon >= e.until;
         case Kind::Until: return !e.condition || e.condition();
         case Kind::While: return !e.condition || !e.condition();
         case Kind::FixedStep:
@@ -261,8 +315,17 @@ void RoutineScheduler::RunList(std::vector<Entry>& list, std::vector<Entry>& scr
                                bool checkReady) {
     // Waits begun while this pass runs land in `list` again and are left for the next pass.
     std::swap(list, scratch);
+    // Clock waits due now (frame pass only) resume among the others in the order of waiting.
+    size_t nextTimed = 0;
+    auto resumeTimedBefore = [&](uint64_t ticket) {
+        for (; nextTimed < readyTimed_.size() && readyTimed_[nextTimed].who.ticket < ticket; ++nextTimed) {
+            const Waiter w = readyTimed_[nextTimed].who;
+            if (Valid(w)) Resume(w.slot);
+        }
+    };
     for (size_t i = 0; i < scratch.size(); ++i) {
         Entry& e = scratch[i];
+        resumeTimedBefore(e.who.ticket);
         if (!Valid(e.who)) continue;
         if (checkReady && !Ready(e)) {
             kept_.push_back(std::move(e));
@@ -270,6 +333,8 @@ void RoutineScheduler::RunList(std::vector<Entry>& list, std::vector<Entry>& scr
         }
         Resume(e.who.slot);
     }
+    resumeTimedBefore(UINT64_MAX);
+    readyTimed_.clear();
     scratch.clear();
     if (!kept_.empty()) {
         // Those still waiting began before the ones added during the pass; keep that order.
@@ -280,7 +345,13 @@ void RoutineScheduler::RunList(std::vector<Entry>& list, std::vector<Entry>& scr
 }
 
 void RoutineScheduler::ResumeFixedStep() { RunList(fixedWaits_, scratch_, false); }
-void RoutineScheduler::ResumeFramePass() { RunList(frameWaits_, scratch_, true); }
+void RoutineScheduler::ResumeFramePass() {
+    scaledWaits_.TakeReady(time_.time, time_.frameCount, readyTimed_, notYetTimed_);
+    realtimeWaits_.TakeReady(time_.realtimeSinceStartup, time_.frameCount, readyTimed_, notYetTimed_);
+    std::sort(readyTimed_.begin(), readyTimed_.end(),
+              [](const Timed& a, const Timed& b) { return a.who.ticket < b.who.ticket; });
+    RunList(frameWaits_, scratch_, true);
+}
 void RoutineScheduler::ResumeEndOfFrame() { RunList(endWaits_, scratch_, false); }
 
 }  // namespace engine

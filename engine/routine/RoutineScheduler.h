@@ -9,6 +9,10 @@
 // routine is executing right now (it stopped itself, or destroyed or deactivated its own
 // object), in which case the frame ends at the routine's next co_await. Waiters of an ended
 // routine resume after that, in the order they began to wait.
+//
+// What a pass costs follows what wakes in it: waits on a clock (WaitForSeconds and its realtime
+// twin) sleep in heaps ordered by their end and are not looked at before it; an owner's
+// routines are linked through their slots, so ending an owner visits only its own.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +71,7 @@ public:
     void ResumeEndOfFrame();
 
 private:
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
     struct Waiter {
         uint32_t slot, generation;
         uint64_t ticket;  // from one counter for all waits, so it also orders them
@@ -74,6 +79,9 @@ private:
     struct State {
         Routine::Handle frame;
         Component* owner = nullptr;
+        // The owner's routines form a list through their states, so ending an owner visits only
+        // its own routines, not every slot.
+        uint32_t prevOwned = kNoSlot, nextOwned = kNoSlot;
         uint32_t generation = 1;
         uint64_t ticket = 0;  // the routine's current wait; a wait entry holds the value it began with
         bool active = false;
@@ -81,13 +89,32 @@ private:
         bool stopRequested = false;
         std::vector<Waiter> waiters;
     };
-    enum class Kind : uint8_t { Frame, Seconds, Realtime, Until, While, FixedStep, EndOfFrame };
+    enum class Kind : uint8_t { Frame, Until, While, FixedStep, EndOfFrame };
     struct Entry {
         Waiter who;
         Kind kind;
         int64_t beganFrame;
-        double until;
         std::function<bool()> condition;
+    };
+    // A wait on a clock. Kept in a heap by the time it ends, so a long wait costs nothing in the
+    // frames it sleeps through; the pass takes only those whose time has come.
+    struct Timed {
+        Waiter who;
+        int64_t beganFrame;
+        double until;
+    };
+    struct TimedHeap {
+        std::vector<Timed> heap;
+        void Push(const Timed& t);
+        // Moves the entries whose time `now` reached, and that began before `frame`, to `ready`.
+        void TakeReady(double now, int64_t frame, std::vector<Timed>& ready, std::vector<Timed>& notYet);
+    };
+    // Scratch for ending an owner's routines; one per nesting level (destroying a frame may end
+    // another owner).
+    struct StopScratch {
+        std::vector<uint32_t> slots;
+        std::vector<Routine::Handle> frames;
+        std::vector<Waiter> waiters;
     };
 
     Waiter BeginWait(uint32_t slot);
@@ -100,6 +127,7 @@ private:
     void Release(std::vector<Waiter>& waiters);
     void ResumeWaiters(std::vector<Waiter>& waiters);
     void RunList(std::vector<Entry>& list, std::vector<Entry>& scratch, bool checkReady);
+    void PushTimed(TimedHeap& timed, const Timed& t);
 
     const TimeState& time_;
     std::deque<State> states_;  // a deque so references stay valid while routines start others
@@ -111,6 +139,10 @@ private:
 
     std::vector<Entry> frameWaits_, fixedWaits_, endWaits_;
     std::vector<Entry> scratch_, kept_;
+    TimedHeap scaledWaits_, realtimeWaits_;
+    std::vector<Timed> readyTimed_, notYetTimed_;
+    std::deque<StopScratch> stopScratch_;
+    size_t stopDepth_ = 0;
 };
 
 }  // namespace engine

@@ -152,6 +152,114 @@ TEST_F(Routines, ResumesWithinAPassFollowTheOrderOfWaiting) {
     EXPECT_EQ(log, (std::vector<std::string>{"first", "second"}));
 }
 
+// Clock waits sleep apart from the waits checked every frame; a pass still resumes all of them
+// in the order they began to wait.
+TEST_F(Routines, ClockWaitsAndFrameWaitsResumeInOneOrderOfWaiting) {
+    auto frame = [](std::vector<std::string>* out, std::string n) -> Routine {
+        co_await WaitForFrame{};
+        out->push_back(n);
+    };
+    auto seconds = [](std::vector<std::string>* out, std::string n, float s) -> Routine {
+        co_await WaitForSeconds(s);
+        out->push_back(n);
+    };
+    auto real = [](std::vector<std::string>* out, std::string n, float s) -> Routine {
+        co_await WaitForSecondsRealtime(s);
+        out->push_back(n);
+    };
+    bool open = false;
+    auto until = [](std::vector<std::string>* out, std::string n, bool* flag) -> Routine {
+        co_await WaitUntil([flag] { return *flag; });
+        out->push_back(n);
+    };
+    host->StartRoutine(seconds(&log, "s1", 0.05f));
+    host->StartRoutine(frame(&log, "f1"));
+    host->StartRoutine(real(&log, "r1", 0.f));
+    host->StartRoutine(until(&log, "u1", &open));
+    host->StartRoutine(seconds(&log, "s2", 0.f));
+    host->StartRoutine(frame(&log, "f2"));
+    host->StartRoutine(seconds(&log, "later", 0.15f));
+    open = true;
+    world.Step(0.1f);
+    EXPECT_EQ(log, (std::vector<std::string>{"s1", "f1", "r1", "u1", "s2", "f2"}));
+    world.Step(0.1f);
+    EXPECT_EQ(log.back(), "later");
+}
+
+// Waits begun in a pass, by a routine just resumed or started there, are left for the next one,
+// a wait of no time included; a routine stopped while it sleeps never wakes, and the slot it
+// leaves to a newcomer does not inherit its wake-up.
+TEST_F(Routines, WaitsBegunInAPassAndStoppedSleepersKeepTheirFrames) {
+    struct Case {
+        const char* name;
+        int which;  // what the routine started inside the pass waits for (RecordFrame)
+        int64_t frame;
+    };
+    const Case cases[] = {
+        {"a frame", 0, 2},
+        {"no time", 5, 2},
+        {"0.25 s real", 2, 4},  // from 0.1
+        {"0.25 s", 1, 4},
+    };
+    for (const Case& c : cases) {
+        World w;
+        auto* h = w.scene().CreateGameObject("H")->AddComponent<Host>();
+        int64_t at = -1;
+        auto starter = [](Component* owner, int64_t* out, int which) -> Routine {
+            co_await WaitForSeconds(0.f);
+            owner->StartRoutine(RecordFrame(out, which));
+        };
+        h->StartRoutine(starter(h, &at, c.which));
+        for (int i = 0; i < 10 && at < 0; ++i) w.Step(0.1f);
+        EXPECT_EQ(at, c.frame) << c.name;
+    }
+
+    int64_t stoppedAt = -1, newcomerAt = -1;
+    RoutineHandle sleeper = host->StartRoutine(RecordFrame(&stoppedAt, 1));
+    host->StopRoutine(sleeper);
+    host->StartRoutine(RecordFrame(&newcomerAt, 6));  // takes the freed slot; 0.3 s
+    world.RunFrames(16, 1.f / 60.f);                   // 0.25 s passes: the stopped wait's time
+    EXPECT_EQ(newcomerAt, -1);
+    world.RunFrames(10, 1.f / 60.f);
+    EXPECT_EQ(stoppedAt, -1);
+    EXPECT_EQ(newcomerAt, 18);
+
+    // Long waits stopped again and again are swept out while the live ones keep their times.
+    std::vector<int64_t> liveAt(8, -1);
+    for (int i = 0; i < 8; ++i) host->StartRoutine(RecordFrame(&liveAt[i], 6));
+    for (int i = 0; i < 1000; ++i) {
+        auto forever = [](Component*) -> Routine { co_await WaitForSeconds(1e6f); };
+        RoutineHandle r = host->StartRoutine(forever(host));
+        host->StopRoutine(r);
+    }
+    world.RunFrames(20, 1.f / 60.f);
+    for (int64_t a : liveAt) EXPECT_EQ(a, 26 + 18);
+    EXPECT_EQ(host->runningRoutineCount(), 0);
+}
+
+// Each owner's routines are found through a list of their own: stopping them one by one from
+// its middle, head and end, then ending the owner, ends exactly those that are left.
+TEST_F(Routines, EndingAnOwnerEndsOnlyItsOwnRemainingRoutines) {
+    auto* other = world.scene().CreateGameObject("Other")->AddComponent<Host>();
+    std::vector<RoutineHandle> mine, theirs;
+    for (int i = 0; i < 6; ++i) {
+        mine.push_back(host->StartRoutine(Steps(&log, "m" + std::to_string(i), 1000)));
+        theirs.push_back(other->StartRoutine(Steps(&log, "t" + std::to_string(i), 1000)));
+    }
+    for (int i : {2, 5, 0}) host->StopRoutine(mine[i]);
+    EXPECT_EQ(host->runningRoutineCount(), 3);
+    mine.push_back(host->StartRoutine(Steps(&log, "m6", 1000)));  // reuses a freed slot
+    host->StopAllRoutines();
+    for (const RoutineHandle& h : mine) EXPECT_FALSE(h.IsRunning());
+    for (const RoutineHandle& h : theirs) EXPECT_TRUE(h.IsRunning());
+    EXPECT_EQ(host->runningRoutineCount(), 0);
+    EXPECT_EQ(other->runningRoutineCount(), 6);
+    RoutineHandle again = host->StartRoutine(Steps(&log, "again", 1000));
+    world.scene().DestroyImmediate(other->gameObject());
+    EXPECT_TRUE(again.IsRunning());
+    EXPECT_EQ(world.engine().routines().RunningCount(), 1u);
+}
+
 TEST_F(Routines, StopRules) {
     RoutineHandle inner;
     auto waiter = [](Component* owner, RoutineHandle* innerOut, std::vector<std::string>* out) -> Routine {
