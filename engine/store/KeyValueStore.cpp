@@ -1,6 +1,7 @@
 #include "engine/store/KeyValueStore.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/core/Log.h"
 
@@ -20,6 +21,13 @@ const char* TypeNameOf(const KeyValueStore::Value& v) {
         case 1: return "float";
         default: return "text";
     }
+}
+
+// Equal as stored: floats by their bits, so -0 replaces 0 and a NaN its own payload only.
+bool SameValue(const KeyValueStore::Value& a, const KeyValueStore::Value& b) {
+    if (a.index() != b.index()) return false;
+    if (const float* f = std::get_if<float>(&a)) return std::bit_cast<uint32_t>(*f) == std::bit_cast<uint32_t>(std::get<float>(b));
+    return a == b;
 }
 
 }  // namespace
@@ -54,6 +62,9 @@ std::string KeyValueStore::GetString(const std::string& key, const std::string& 
 }
 
 void KeyValueStore::Set(const std::string& key, Value value) {
+    // Writing what the key already holds is no change: the file holds it, or a pending write of
+    // it does (a key is a value or a queue, never both, so no queue needs dropping either).
+    if (auto it = values_.find(key); it != values_.end() && SameValue(it->second, value)) return;
     DropQueue(key);
     std::visit([&](auto& v) { pending_[key] = v; }, value);
     values_[key] = std::move(value);

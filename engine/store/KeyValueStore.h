@@ -7,7 +7,8 @@
 //
 // Reads come from an in-memory copy. Writes land in memory at once and are committed to the
 // SQLite database (WAL mode) together in one transaction at the end of the frame, or at Save().
-// A crash therefore loses at most the current frame, and SQLite keeps the file whole.
+// A crash therefore loses at most the current frame, and SQLite keeps the file whole. Writing
+// the value a key already holds is no change, and a frame with no change commits nothing.
 //
 // The browser build keeps the same values in the page's localStorage instead (store/web): the
 // path is the item's key, the item holds StoreDocument's JSON text, and a commit is one setItem

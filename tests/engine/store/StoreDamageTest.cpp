@@ -261,6 +261,53 @@ TEST(StoreCommits, AFailingCommitIsLoggedOnceKeepsItsWritesAndSavesThemLater) {
     EXPECT_EQ(reopened.GetInt("3Diamond_Local"), 2999);
 }
 
+// A value written again as it stands is no change to commit; one that differs from what the file
+// holds is, even when it equals a write still kept from a failed commit or a value changed and
+// changed back before the commit.
+TEST(StoreCommits, OnlyChangedValuesAreCommittedAndKeptWritesAreNotForgotten) {
+    TempDir dir("store");
+    const std::string path = dir.file("s.db");
+    FullDisk disk;
+    {
+        KeyValueStore store(path);
+        store.SetInt("3Diamond_Local", 10);
+        store.SetFloat("gauge", 0.f);
+        store.SetString("name", "tiger");
+        ASSERT_TRUE(store.Save());
+
+        store.SetInt("3Diamond_Local", 10);
+        store.SetFloat("gauge", 0.f);
+        store.SetString("name", "tiger");
+        EXPECT_FALSE(store.hasPendingWrites()) << "the same values again";
+
+        store.SetFloat("gauge", -0.f);
+        EXPECT_TRUE(store.hasPendingWrites()) << "-0 is another float than 0";
+        store.SetInt("3Diamond_Local", 11);
+        store.SetInt("3Diamond_Local", 10);
+        store.SetString("name", "lion");
+        store.SetString("name", "tiger");
+        ASSERT_TRUE(store.Save());
+
+        disk.Fill(fs::file_size(path + "-wal") + 1000);
+        store.SetString("big", std::string(64 * 1024, 'x'));
+        store.SetInt("3Diamond_Local", 12);
+        EXPECT_FALSE(store.Save());
+        store.SetInt("3Diamond_Local", 12);  // as the failed commit left it: still owed
+        EXPECT_TRUE(store.hasPendingWrites());
+        disk.Free();
+        bool saved = false;
+        for (int call = 0; call < 100 && !saved; ++call) saved = store.Save();
+        ASSERT_TRUE(saved);
+        store.SetInt("3Diamond_Local", 12);
+        EXPECT_FALSE(store.hasPendingWrites());
+    }
+    KeyValueStore reopened(path);
+    EXPECT_EQ(reopened.GetInt("3Diamond_Local"), 12);
+    EXPECT_TRUE(std::signbit(reopened.GetFloat("gauge")));
+    EXPECT_EQ(reopened.GetString("name"), "tiger");
+    EXPECT_EQ(reopened.GetString("big").size(), 64u * 1024);
+}
+
 TEST(StoreCommits, RepeatedFailuresAreCountedNotRepeated) {
     TempDir dir("store");
     const std::string path = dir.file("s.db");
