@@ -26,8 +26,33 @@ constexpr float kMinDuration = 0.05f;
 Color operator*(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 }  // namespace
 
+void ParticleStorage::Clear() {
+    particles.clear();
+    ages.clear();
+    lifetimes.clear();
+    pendingSteps.clear();
+    firstPending.clear();
+}
+
+void ParticleStorage::Remove(size_t i) {
+    particles[i] = particles.back();
+    particles.pop_back();
+    ages[i] = ages.back();
+    ages.pop_back();
+    lifetimes[i] = lifetimes.back();
+    lifetimes.pop_back();
+    firstPending[i] = firstPending.back();
+    firstPending.pop_back();
+}
+
 ParticleSystem::~ParticleSystem() {
     if (world_) world_->Remove(this);
+}
+
+void ParticleSystem::OnDestroy() {
+    if (!store_.allocated()) return;
+    // Not made for this: at the engine's end the world may already be gone.
+    if (auto* w = scene().engine().GetSystem<ParticleWorld>()) w->GiveBack(store_);
 }
 
 void ParticleSystem::OnEnable() {
@@ -119,7 +144,8 @@ glm::mat4 ParticleSystem::simulationToWorld() const {
 }
 
 void ParticleSystem::EmitOne() {
-    if (static_cast<int>(particles_.size()) >= std::max(main.maxParticles, 0)) return;
+    if (static_cast<int>(store_.particles.size()) >= std::max(main.maxParticles, 0)) return;
+    if (!store_.allocated() && world_) world_->Lend(store_);
     // A point and a direction in the shape's space (the emitter's local space).
     vec3 pos(0.f), dir(0.f, 0.f, 1.f);
     if (shape.enabled) {
@@ -172,31 +198,30 @@ void ParticleSystem::EmitOne() {
     }
     if (colorOverLifetime.enabled) p.color = p.startColor * colorOverLifetime.start;
     if (sizeOverLifetime.enabled) p.size = p.startSize * sizeOverLifetime.start;
-    particles_.push_back(p);
-    firstPending_.push_back(static_cast<uint32_t>(pendingSteps_.size()));
+    store_.particles.push_back(p);
+    store_.ages.push_back(p.age);
+    store_.lifetimes.push_back(p.lifetime);
+    store_.firstPending.push_back(static_cast<uint32_t>(store_.pendingSteps.size()));
 }
 
-void ParticleSystem::ClearParticles() {
-    particles_.clear();
-    firstPending_.clear();
-    pendingSteps_.clear();
-}
+void ParticleSystem::ClearParticles() { store_.Clear(); }
 
 const std::vector<Particle>& ParticleSystem::particles() const {
     CatchUp();
-    return particles_;
+    return store_.particles;
 }
 
 void ParticleSystem::CatchUp() const {
-    const auto steps = static_cast<uint32_t>(pendingSteps_.size());
+    const auto steps = static_cast<uint32_t>(store_.pendingSteps.size());
     if (steps == 0) return;
-    for (size_t i = 0; i < particles_.size(); ++i) {
-        Particle& p = particles_[i];
-        const uint32_t from = firstPending_[i];
-        firstPending_[i] = 0;  // the list starts again empty
+    for (size_t i = 0; i < store_.particles.size(); ++i) {
+        Particle& p = store_.particles[i];
+        const uint32_t from = store_.firstPending[i];
+        store_.firstPending[i] = 0;  // the list starts again empty
         if (from >= steps) continue;  // born after the last step: as it was born
+        p.age = store_.ages[i];
         for (uint32_t k = from; k < steps; ++k) {
-            const PendingStep& step = pendingSteps_[k];
+            const ParticleStorage::PendingStep& step = store_.pendingSteps[k];
             p.velocity += step.gravity * step.dt;
             p.position += p.velocity * step.dt;
         }
@@ -205,7 +230,7 @@ void ParticleSystem::CatchUp() const {
         if (stepColor_.enabled) p.color = p.startColor * Color::Lerp(stepColor_.start, stepColor_.end, t);
         if (stepSize_.enabled) p.size = p.startSize * (stepSize_.start + (stepSize_.end - stepSize_.start) * t);
     }
-    pendingSteps_.clear();
+    store_.pendingSteps.clear();
 }
 
 void ParticleSystem::EmitBursts(float from, float to) {
@@ -241,24 +266,24 @@ void ParticleSystem::Simulate(float dt) {
         stepColor_ = colorOverLifetime;
         stepSize_ = sizeOverLifetime;
     }
-    if (pendingSteps_.size() >= kMaxPendingSteps) CatchUp();
-    // Only the ages here: they decide who dies in this step.
-    for (size_t i = 0; i < particles_.size();) {
-        Particle& p = particles_[i];
-        p.age += dt;
-        if (p.age >= p.lifetime - 1e-6f) {
-            p = particles_.back();
-            particles_.pop_back();
-            firstPending_[i] = firstPending_.back();
-            firstPending_.pop_back();
+    if (store_.pendingSteps.size() >= kMaxPendingSteps) CatchUp();
+    // Only the ages here: they decide who dies in this step. A dead one is replaced by the last
+    // particle, which is aged in its turn.
+    float* ages = store_.ages.data();
+    const float* lifetimes = store_.lifetimes.data();
+    for (size_t i = 0, n = store_.particles.size(); i < n;) {
+        ages[i] += dt;
+        if (ages[i] >= lifetimes[i] - 1e-6f) {
+            store_.Remove(i);
+            --n;
             continue;
         }
         ++i;
     }
-    if (particles_.empty())
-        pendingSteps_.clear();
+    if (store_.particles.empty())
+        store_.pendingSteps.clear();
     else
-        pendingSteps_.push_back({dt, g});
+        store_.pendingSteps.push_back({dt, g});
 
     if (state_ == State::Playing && !cycleDone_) {
         float emitDt = dt;
@@ -295,7 +320,7 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::FinishIfDone() {
     const bool over = state_ == State::Stopping || (state_ == State::Playing && cycleDone_);
-    if (!over || !particles_.empty()) return;
+    if (!over || !store_.particles.empty()) return;
     state_ = State::Stopped;
     switch (main.stopAction) {
         case StopAction::None: break;

@@ -15,7 +15,7 @@
 // with the object; simulationToWorld() maps it) or World. A step ages them (which decides when
 // they die, and so the count, isStopped and the stop action); their motion, colour and size
 // are brought up to date when particles() is read, step by step with the same numbers, so
-// effects nobody draws (a headless run) only age. Random draws come from the system's own generator, seeded at each
+// effects nobody draws (a headless run) only age, over an array of ages of their own. Random draws come from the system's own generator, seeded at each
 // Play from the ParticleWorld's sequence (or randomSeed), so effects never disturb the game's
 // random numbers and the same run repeats exactly.
 #pragma once
@@ -43,6 +43,30 @@ struct Particle {
     float size = 1.f;      // current
     Color startColor = Color::White();
     Color color = Color::White();  // current
+};
+
+// Where a system's particles live. Its arrays keep their capacity when the system goes: the
+// ParticleWorld hands them to the next system that emits, so effects made again and again
+// (every copy of an effect template is a new system) allocate nothing once warmed up.
+struct ParticleStorage {
+    struct PendingStep {
+        float dt;
+        vec3 gravity;
+    };
+    std::vector<Particle> particles;
+    // Ages and lifetimes apart from the particles, for the step that only ages them; each
+    // particle's own `age` is brought up to date when particles() is read.
+    std::vector<float> ages, lifetimes;
+    // Steps taken since the particles were last brought up to date: the scaled delta and the
+    // gravity in simulation space.
+    std::vector<PendingStep> pendingSteps;
+    // Per particle, the first pending step that has not moved it (one born after a step is
+    // not moved by it).
+    std::vector<uint32_t> firstPending;
+
+    bool allocated() const { return particles.capacity() > 0; }
+    void Clear();
+    void Remove(size_t i);  // the last particle takes its place
 };
 
 enum class ParticleSystemStopBehavior { StopEmittingAndClear, StopEmitting };
@@ -75,7 +99,7 @@ public:
     bool isEmitting() const;
     // Seconds into the current cycle.
     float time() const { return time_; }
-    int particleCount() const { return static_cast<int>(particles_.size()); }
+    int particleCount() const { return static_cast<int>(store_.particles.size()); }
     // The particles as the steps so far left them (see above).
     const std::vector<Particle>& particles() const;
     // Maps particle positions to world space (identity for World simulation).
@@ -89,6 +113,7 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     enum class State { Stopped, Playing, Stopping, Paused };
@@ -105,17 +130,8 @@ private:
     void CatchUp() const;
     glm::mat4 EmitterMatrix() const;
 
-    // Steps taken since the particles were last brought up to date: the scaled delta and the
-    // gravity in simulation space, and the colour and size modules as they stood.
-    struct PendingStep {
-        float dt;
-        vec3 gravity;
-    };
-    mutable std::vector<Particle> particles_;
-    mutable std::vector<PendingStep> pendingSteps_;
-    // Per particle, the first pending step that has not moved it (one born after a step is
-    // not moved by it).
-    mutable std::vector<uint32_t> firstPending_;
+    mutable ParticleStorage store_;
+    // The colour and size modules as they stood at the pending steps.
     ColorOverLifetimeModule stepColor_;
     SizeOverLifetimeModule stepSize_;
     State state_ = State::Stopped;

@@ -4,6 +4,13 @@
 
 namespace engine {
 
+namespace {
+// Enough for the effects alive at once in a busy frame; arrays grown beyond the cap (a system
+// that once held thousands) are not kept, so what is kept stays small.
+constexpr size_t kMaxKeptStorages = 32;
+constexpr size_t kMaxKeptParticles = 1024;
+}  // namespace
+
 ParticleWorld& ParticleWorld::Get(Engine& engine) {
     if (auto* w = engine.GetSystem<ParticleWorld>()) return *w;
     return engine.AddSystem<ParticleWorld>(engine);
@@ -46,6 +53,24 @@ void ParticleWorld::LateUpdate() {
         if (!s || s->world_ != this) continue;
         s->Simulate(s->main.useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
     }
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void ParticleWorld::Lend(ParticleStorage& storage) {
+    if (kept_.empty()) return;
+    std::swap(storage, kept_.back());
+    kept_.pop_back();  // the empty arrays swapped out own nothing
+}
+
+void ParticleWorld::GiveBack(ParticleStorage& storage) {
+    if (kept_.size() >= kMaxKeptStorages || storage.particles.capacity() > kMaxKeptParticles) return;
+    if (kept_.capacity() == 0) kept_.reserve(kMaxKeptStorages);
+    kept_.emplace_back();
+    std::swap(kept_.back(), storage);
+    kept_.back().Clear();
 }
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 // ParticleWorld: the engine system that steps every enabled ParticleSystem once per frame, in
 // the late pass after the components' LateUpdate. Created on first use by the first system
 // that is enabled. It also hands out the seeds the systems draw their randomness from, in a
-// sequence of its own.
+// sequence of its own, and keeps the particle arrays of systems that are gone for the next
+// ones to emit into.
 #pragma once
 
 #include <vector>
@@ -14,6 +15,7 @@
 namespace engine {
 
 class ParticleSystem;
+struct ParticleStorage;
 
 class ParticleWorld final : public EngineSystem {
 public:
@@ -34,11 +36,18 @@ public:
     void Add(ParticleSystem* s);
     void Remove(ParticleSystem* s);
 
+    // Swaps a kept set of arrays into `storage` (one without any), if one is kept.
+    void Lend(ParticleStorage& storage);
+    // Keeps the arrays of a system that goes, emptied, unless enough are kept already.
+    void GiveBack(ParticleStorage& storage);
+    size_t keptStorageCount() const { return kept_.size(); }
+
 private:
     Engine& engine_;
     std::vector<ParticleSystem*> systems_;
     std::vector<Ref<ParticleSystem>> step_;  // kept between frames: no allocation per frame
     RandomGenerator seeds_{0x9a47c3u};
+    std::vector<ParticleStorage> kept_;  // by value: lending and giving back allocate nothing
 };
 
 }  // namespace engine

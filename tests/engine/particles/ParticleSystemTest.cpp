@@ -283,3 +283,50 @@ TEST_F(ParticleFixture, ParticlesReadLateAreTheParticlesReadEveryStep) {
         }
     }
 }
+
+// The arrays of a system that goes are kept by the world and lent to the next one that emits:
+// that one must hold exactly what a system with arrays of its own would, nothing of the one
+// before (its particles, ages or pending steps) included.
+TEST_F(ParticleFixture, ASystemEmittingIntoArraysLeftByAnotherMatchesAFreshOne) {
+    auto run = [](engine::testing::World& w, bool destroyOneFirst) {
+        auto make = [&w](uint32_t seed) {
+            GameObject* o = w.scene().CreateGameObject("Sparks");
+            o->SetActive(false);
+            auto* ps = o->AddComponent<ParticleSystem>();
+            ps->main.playOnAwake = false;
+            ps->useAutoRandomSeed = false;
+            ps->randomSeed = seed;
+            ps->main.startLifetime = FloatRange(0.2f, 0.9f);
+            ps->main.startSpeed = FloatRange(1.f, 3.f);
+            ps->main.gravityModifier = 1.f;
+            ps->emission.rateOverTime = 90.f;
+            ps->shape.shapeType = ParticleShape::Cone;
+            o->SetActive(true);
+            ps->Play();
+            return ps;
+        };
+        if (destroyOneFirst) {
+            ParticleSystem* before = make(3);
+            for (int i = 0; i < 40; ++i) before->Simulate(1.f / 60.f);
+            EXPECT_GT(before->particleCount(), 0);
+            w.scene().DestroyImmediate(before->gameObject());
+            EXPECT_EQ(ParticleWorld::Get(w.engine()).keptStorageCount(), 1u);
+        }
+        ParticleSystem* ps = make(11);
+        for (int i = 0; i < 50; ++i) ps->Simulate(1.f / 60.f);
+        if (destroyOneFirst) {
+            EXPECT_EQ(ParticleWorld::Get(w.engine()).keptStorageCount(), 0u) << "the kept arrays were lent";
+        }
+        return ps->particles();
+    };
+    engine::testing::World fresh;
+    const std::vector<Particle> reference = run(fresh, false);
+    const std::vector<Particle> got = run(world, true);
+    ASSERT_GT(reference.size(), 10u);
+    ASSERT_EQ(got.size(), reference.size());
+    for (size_t k = 0; k < got.size(); ++k) {
+        EXPECT_EQ(got[k].position, reference[k].position) << "particle " << k;
+        EXPECT_EQ(got[k].age, reference[k].age) << "particle " << k;
+        EXPECT_EQ(got[k].lifetime, reference[k].lifetime) << "particle " << k;
+    }
+}
