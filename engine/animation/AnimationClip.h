@@ -50,7 +50,7 @@ struct CurveTrack {
     void Visit(Archive& a);
 };
 
-class AnimationClip : public Asset {
+class AnimationClip final : public Asset {
     ENGINE_ASSET(AnimationClip)
 public:
     std::string name;

@@ -100,7 +100,7 @@ struct AnimatorState {
     void Visit(Archive& a);
 };
 
-class AnimatorController : public Asset {
+class AnimatorController final : public Asset {
     ENGINE_ASSET(AnimatorController)
 public:
     using ClipResolver = std::function<AssetRef<AnimationClip>(const std::string& path)>;

@@ -39,7 +39,7 @@ namespace engine {
 
 struct AssetLoadContext;
 
-class Model : public Asset {
+class Model final : public Asset {
     ENGINE_ASSET(Model)
 public:
     struct Node {

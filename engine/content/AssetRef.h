@@ -12,6 +12,8 @@
 #pragma once
 
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 #include <string>
 #include <utility>
 
@@ -62,7 +64,15 @@ public:
     static AssetRef Adopt(std::unique_ptr<T> asset) { return AssetRef(asset.release()); }
 
     // The asset, loading it on first use; null when the path names nothing of this type.
-    T* Get() const { return dynamic_cast<T*>(AssetRefAccess::Resolve(*this, T::kAssetType)); }
+    T* Get() const {
+        Asset* asset = AssetRefAccess::Resolve(*this, T::kAssetType);
+        // Read in hot paths (an animator asks for its controller and clips every frame): for a
+        // final type the exact type is the whole test, without a walk of the class tree.
+        if constexpr (std::is_final_v<T>)
+            return asset && typeid(*asset) == typeid(T) ? static_cast<T*>(asset) : nullptr;
+        else
+            return dynamic_cast<T*>(asset);
+    }
     T* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
     void Reset() { AssetRefAccess::Clear(*this); }

@@ -23,7 +23,7 @@ namespace engine {
 
 class Sprite;
 
-class Material : public Asset {
+class Material final : public Asset {
     ENGINE_ASSET(Material)
 public:
     static constexpr int kOpaqueQueue = 2000;

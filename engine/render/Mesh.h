@@ -31,7 +31,7 @@
 
 namespace engine {
 
-class Mesh : public Asset {
+class Mesh final : public Asset {
     ENGINE_ASSET(Mesh)
 public:
     struct SubMesh {
