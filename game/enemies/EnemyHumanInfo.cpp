@@ -1,6 +1,7 @@
 #include "game/enemies/EnemyHumanInfo.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "engine/animation/Animator.h"
@@ -32,7 +33,13 @@ std::optional<quat> FacingAway(vec3 look) {
 // One easing step toward `facing` (no turn without one).
 void EaseToward(engine::Transform* tr, const std::optional<quat>& facing) {
     const quat current = tr->localRotation();
-    tr->SetLocalRotation(engine::Slerp(current, facing ? *facing : current, 0.25f));
+    const quat eased = engine::Slerp(current, facing ? *facing : current, 0.25f);
+    // Once it faces its way the step gives back the same rotation (as the transform would keep
+    // it, normalized), bit for bit, frame after frame: writing it would only mark the enemy and
+    // the colliders below it as moved.
+    const quat kept = glm::normalize(eased);
+    if (std::memcmp(&kept, &current, sizeof(quat)) == 0) return;
+    tr->SetLocalRotation(eased);
 }
 }  // namespace
 
