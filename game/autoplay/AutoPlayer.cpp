@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -61,10 +62,58 @@ float HalfWidthOfColliders(const std::vector<engine::Collider*>& colliders, floa
     return half > 0.f ? half : fallback;
 }
 
+// What lies below a track object (its colliders, its turning parts): GetComponentsInChildren,
+// looked for again only when the object's tree changed since the last look. An enemy's body is
+// a whole skeleton, walked for its colliders every frame before. The table keeps the objects the
+// plan met lately and is dropped whole when it outgrows a stage, so nothing piles up.
+template <class T>
+class BelowCache {
+public:
+    // Appends to `out` what GetComponentsInChildren<T> would.
+    void Find(const engine::GameObject* o, std::vector<T*>& out) {
+        if (entries_.size() >= kMaxEntries && !entries_.count(o->id())) entries_.clear();
+        Entry& e = entries_[o->id()];
+        const size_t first = out.size();
+        bool kept = e.looked && e.treeChanges == o->treeChangeCount();
+        // The count does not see an object moved out from below this one.
+        for (size_t i = 0; kept && i < e.found.size(); ++i) {
+            T* c = e.found[i].Get();
+            kept = c && c->transform()->IsChildOf(o->transform());
+            out.push_back(c);
+        }
+        if (kept) return;
+        out.resize(first);
+        o->GetComponentsInChildren<T>(out);
+        e.looked = true;
+        e.treeChanges = o->treeChangeCount();
+        e.found.assign(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+    }
+
+private:
+    static constexpr size_t kMaxEntries = 2048;
+    struct Entry {
+        bool looked = false;
+        uint32_t treeChanges = 0;
+        std::vector<engine::Ref<T>> found;
+    };
+    struct IdHash {
+        size_t operator()(engine::ObjectId id) const {
+            return std::hash<uint64_t>()((uint64_t{id.generation} << 32) | id.slot);
+        }
+    };
+    std::unordered_map<engine::ObjectId, Entry, IdHash> entries_;
+};
+
+template <class T>
+void FindBelow(const engine::GameObject* o, std::vector<T*>& out) {
+    static BelowCache<T> cache;
+    cache.Find(o, out);
+}
+
 float HalfWidthOf(const engine::GameObject* o, float fallback) {
     std::vector<engine::Collider*>& colliders = HalfWidthScratch();
     colliders.clear();
-    o->GetComponentsInChildren<engine::Collider>(colliders);
+    FindBelow(o, colliders);
     return HalfWidthOfColliders(colliders, fallback);
 }
 
@@ -127,13 +176,13 @@ void SweepsOf(const ObstacleInfo& obstacle, std::vector<Sweep>& sweeps) {
     std::vector<SimpleRotating*>& rotors = scratch.rotors;
     pivots.clear();
     rotors.clear();
-    obstacle.gameObject()->GetComponentsInChildren<SimpleRotating>(rotors);
+    FindBelow(obstacle.gameObject(), rotors);
     for (SimpleRotating* r : rotors) pivots.push_back({r->transform(), r->persistantRotatingVec});
     if (obstacle.useAutoRotating) pivots.push_back({obstacle.transform(), obstacle.autoRotatingVec});
     for (const Pivot& pivot : pivots) {
         std::vector<engine::Collider*>& colliders = scratch.colliders;
         colliders.clear();
-        pivot.transform->gameObject()->GetComponentsInChildren<engine::Collider>(colliders);
+        FindBelow(pivot.transform->gameObject(), colliders);
         const vec3 at = pivot.transform->position();
         // About the vertical the parts sweep x and z; about the track's axis, x and y.
         const bool aboutVertical = std::abs(pivot.turn.y) >= std::abs(pivot.turn.z);

@@ -135,6 +135,30 @@ TEST_F(AutoPlayerTest, PlansWithTheAnimalsWidthAsItsBodyChanges) {
     EXPECT_FLOAT_EQ(Choose(), narrow) << "an inactive part does not count";
 }
 
+// A track object's width is likewise what its colliders give at the time of the plan, though
+// what was found below it is kept from one plan to the next.
+TEST_F(AutoPlayerTest, PlansWithATrackObjectsWidthAsItChanges) {
+    player->GetComponent<engine::BoxCollider>()->size.x = 0.2f;
+    GameObject* cone = Thing("Cone", 1.f, 6.f, 0.4f);
+    cone->AddComponent<ObstacleInfo>();
+    Item(ItemTypeName::ScoreAdder, 0.f, 6.f);
+    const float narrow = Choose();
+    EXPECT_NEAR(narrow, 0.f, 0.3f) << "the cone is slim: the adder beside it is taken";
+
+    GameObject* part = world.scene().CreateGameObject("WidePart", cone);
+    part->AddComponent<engine::BoxCollider>()->size = {3.f, 1.f, 1.f};
+    EXPECT_LT(Choose(), -0.5f) << "a wide part below the cone now covers the adder";
+    part->transform()->SetParent(nullptr, true);
+    EXPECT_FLOAT_EQ(Choose(), narrow) << "the part no longer belongs to the cone";
+    part->transform()->SetParent(cone->transform(), true);
+    EXPECT_LT(Choose(), -0.5f) << "put back below it";
+    part->SetActive(false);
+    EXPECT_FLOAT_EQ(Choose(), narrow) << "an inactive part does not count";
+    part->SetActive(true);
+    world.scene().DestroyImmediate(part->GetComponent<engine::BoxCollider>());
+    EXPECT_FLOAT_EQ(Choose(), narrow) << "its collider is gone";
+}
+
 TEST(AutoPlayerSkill, BlundersComeInProportionAndTheSameWayEveryTime) {
     struct Case {
         float skill;
