@@ -24,6 +24,8 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -93,9 +95,9 @@ public:
     template <class T>
     T* GetSystem() const {
         for (auto& s : systems_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            if (auto* t = SystemAs<T>(s.get())) return t;
         for (auto& s : addedDuringPass_)
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+            if (auto* t = SystemAs<T>(s.get())) return t;
         return nullptr;
     }
 
@@ -111,6 +113,16 @@ public:
     bool paused() const { return input_.paused; }
 
 private:
+    // Asked for every frame by many (PhysicsWorld::Get, AudioMixer::Get): a final system type is
+    // told by its exact type, not by a walk of the class tree for each system it is not.
+    template <class T>
+    static T* SystemAs(EngineSystem* s) {
+        if constexpr (std::is_final_v<T>)
+            return s && typeid(*s) == typeid(T) ? static_cast<T*>(s) : nullptr;
+        else
+            return dynamic_cast<T*>(s);
+    }
+
     void InsertSystem(std::unique_ptr<EngineSystem> system);
     // Calls one hook on every system. Systems added by a hook (created lazily on first use) join
     // after the pass, so the list is never changed while it is walked.
