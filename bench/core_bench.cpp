@@ -34,6 +34,41 @@ void BM_RoutineResume(benchmark::State& state) {
 }
 BENCHMARK(BM_RoutineResume)->Arg(100)->Arg(2000);
 
+Routine Sleep(float seconds) { co_await WaitForSeconds(seconds); }
+
+// One frame with 10 routines waiting for the next frame while N others sleep on long timed
+// waits (spheres waiting to retire, effects waiting to end): the sleepers should cost nothing.
+void BM_FrameAmongSleepers(benchmark::State& state) {
+    engine::testing::WorldOptions o;
+    o.persistentStore = false;
+    engine::testing::World world(o);
+    auto* host = world.scene().CreateGameObject("Host")->AddComponent<Host>();
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n; ++i) host->StartRoutine(Sleep(1e6f + static_cast<float>(i)));
+    for (int i = 0; i < 10; ++i) host->StartRoutine(Forever());
+    world.Step();
+    for (auto _ : state) world.Step();
+}
+BENCHMARK(BM_FrameAmongSleepers)->Arg(100)->Arg(10000);
+
+// Ending one owner's two routines while N other owners hold one each (a sphere retiring among
+// the body's others).
+void BM_EndOneOwnerAmongMany(benchmark::State& state) {
+    engine::testing::WorldOptions o;
+    o.persistentStore = false;
+    engine::testing::World world(o);
+    const int n = static_cast<int>(state.range(0));
+    for (int i = 0; i < n; ++i)
+        world.scene().CreateGameObject("Other")->AddComponent<Host>()->StartRoutine(Forever());
+    auto* host = world.scene().CreateGameObject("Host")->AddComponent<Host>();
+    for (auto _ : state) {
+        host->StartRoutine(Forever());
+        host->StartRoutine(Sleep(1.f));
+        host->StopAllRoutines();
+    }
+}
+BENCHMARK(BM_EndOneOwnerAmongMany)->Arg(100)->Arg(5000);
+
 // A chain of 50 bones (a spine with branches) carrying 2,000 spheres; every frame the bones move
 // and every sphere's world position is read, as the renderer and the hit tests do.
 void BM_SphereBodyTransforms(benchmark::State& state) {
