@@ -30,17 +30,34 @@ std::optional<quat> FacingAway(vec3 look) {
     return engine::LookRotation(look) * engine::AngleAxis(180.f, engine::kUp);
 }
 
-// One easing step toward `facing` (no turn without one).
-void EaseToward(engine::Transform* tr, const std::optional<quat>& facing) {
-    const quat current = tr->localRotation();
-    const quat eased = engine::Slerp(current, facing ? *facing : current, 0.25f);
-    // Once it faces its way the step gives back the same rotation (as the transform would keep
-    // it, normalized), bit for bit, frame after frame: writing it would only mark the enemy and
-    // the colliders below it as moved.
-    const quat kept = glm::normalize(eased);
-    if (std::memcmp(&kept, &current, sizeof(quat)) == 0) return;
-    tr->SetLocalRotation(eased);
-}
+// Easing steps toward one facing (no turn without one), one per frame or fixed step.
+class Easing {
+public:
+    explicit Easing(std::optional<quat> facing) : facing_(facing) {}
+
+    void Step(engine::Transform* tr) {
+        const quat current = tr->localRotation();
+        // The step is a function of the rotation alone: from the one it last left unchanged it
+        // leaves it unchanged again, without working it out.
+        if (settled_ && Same(current, settledAt_)) return;
+        const quat eased = engine::Slerp(current, facing_ ? *facing_ : current, 0.25f);
+        // Once it faces its way the step gives back the same rotation (as the transform would
+        // keep it, normalized), bit for bit, frame after frame: writing it would only mark the
+        // enemy and the colliders below it as moved.
+        settled_ = Same(glm::normalize(eased), current);
+        if (settled_) {
+            settledAt_ = current;
+            return;
+        }
+        tr->SetLocalRotation(eased);
+    }
+
+private:
+    static bool Same(const quat& a, const quat& b) { return std::memcmp(&a, &b, sizeof(quat)) == 0; }
+    std::optional<quat> facing_;
+    bool settled_ = false;
+    quat settledAt_{};
+};
 }  // namespace
 
 void EnemyHumanInfo::Awake() { playerController = EnemyTarget::Instance(); }
@@ -117,7 +134,7 @@ engine::Routine EnemyHumanInfo::AccessToPlayerThenAttack(vec3 targetPos, float d
     if (!e) co_return;
     if (engine::Animator* anim = e->ThisAnim()) anim->SetTrigger("Running");
     const vec3 start = e->transform()->position();
-    const std::optional<quat> facing = FacingAway({targetPos.x - start.x, 0.f, targetPos.z - start.z});
+    Easing facing(FacingAway({targetPos.x - start.x, 0.f, targetPos.z - start.z}));
     float elapsed = 0.f;
     for (;;) {
         e = self.Get();
@@ -126,7 +143,7 @@ engine::Routine EnemyHumanInfo::AccessToPlayerThenAttack(vec3 targetPos, float d
         const float t = accessTime > 0.f ? elapsed / accessTime : 2.f;
         engine::Transform* tr = e->transform();
         tr->SetPosition(start + (targetPos - start) * std::min(t, 1.f));
-        EaseToward(tr, facing);
+        facing.Step(tr);
         if (t > 1.f) break;
         co_await engine::WaitForFixedStep{};
     }
@@ -134,7 +151,7 @@ engine::Routine EnemyHumanInfo::AccessToPlayerThenAttack(vec3 targetPos, float d
     engine::Bounds body(e->transform()->position(), vec3{0.f});
     if (EnemyTarget* t = rememberedTarget.Get()) body = t->NowPlayerBodyBounds();
     const vec3 at = e->transform()->position();
-    const std::optional<quat> facingPlayer = FacingAway({body.max().x - at.x, 0.f, body.max().z - at.z});
+    Easing facingPlayer(FacingAway({body.max().x - at.x, 0.f, body.max().z - at.z}));
     if (engine::Animator* anim = e->ThisAnim()) {
         anim->SetTrigger("Idle");
         anim->SetInteger("Param_Attack", engine::Random::Range(0, 10));
@@ -143,7 +160,7 @@ engine::Routine EnemyHumanInfo::AccessToPlayerThenAttack(vec3 targetPos, float d
     for (;;) {
         e = self.Get();
         if (!e) co_return;
-        EaseToward(e->transform(), facingPlayer);
+        facingPlayer.Step(e->transform());
         co_await engine::WaitForFrame{};
     }
 }

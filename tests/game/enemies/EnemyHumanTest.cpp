@@ -115,6 +115,18 @@ TEST_F(EnemyTest, TheWalkUpEndsOnItsPointFacingTheAnimalAndLungesFromTheNextStep
     EXPECT_GT(glm::dot(front, toBody), 0.999f);
     // The lunge moves the skin parent along the curve (negative: toward the front).
     EXPECT_LT(enemy->skinParent->localPosition().z, 0.f);
+
+    // Once it faces the animal it stays as it is: nothing marks it as moved frame after frame.
+    world.RunFor(2.f, kStep);
+    const uint32_t changes = enemy->transform()->changeCount();
+    world.RunFor(0.5f, kStep);
+    EXPECT_EQ(enemy->transform()->changeCount(), changes);
+    // Turned away by something else, it eases back toward the animal.
+    enemy->transform()->SetLocalRotation(engine::AngleAxis(90.f, engine::kUp) * enemy->transform()->localRotation());
+    world.RunFor(0.05f, kStep);
+    EXPECT_LT(glm::dot(-enemy->transform()->forward(), toBody), 0.99f);
+    world.RunFor(1.f, kStep);
+    EXPECT_GT(glm::dot(-enemy->transform()->forward(), toBody), 0.999f);
 }
 
 TEST_F(EnemyTest, AWalkUpWhoseEnemyIsDestroyedEndsQuietly) {
