@@ -7,8 +7,8 @@ namespace engine {
 namespace {
 // Enough for the effects alive at once in a busy frame; arrays grown beyond the cap (a system
 // that once held thousands) are not kept, so what is kept stays small.
-constexpr size_t kMaxKeptStorages = 32;
-constexpr size_t kMaxKeptParticles = 1024;
+constexpr size_t kMaxKeptStorages = 16;
+constexpr size_t kMaxKeptParticles = 512;
 }  // namespace
 
 ParticleWorld& ParticleWorld::Get(Engine& engine) {

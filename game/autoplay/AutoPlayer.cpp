@@ -90,7 +90,7 @@ public:
     }
 
 private:
-    static constexpr size_t kMaxEntries = 2048;
+    static constexpr size_t kMaxEntries = 512;
     struct Entry {
         bool looked = false;
         uint32_t treeChanges = 0;
