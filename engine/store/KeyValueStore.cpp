@@ -1,7 +1,7 @@
 #include "engine/store/KeyValueStore.h"
 
 #include <algorithm>
-#include <bit>
+#include <cstring>
 
 #include "engine/core/Log.h"
 
@@ -26,7 +26,7 @@ const char* TypeNameOf(const KeyValueStore::Value& v) {
 // Equal as stored: floats by their bits, so -0 replaces 0 and a NaN its own payload only.
 bool SameValue(const KeyValueStore::Value& a, const KeyValueStore::Value& b) {
     if (a.index() != b.index()) return false;
-    if (const float* f = std::get_if<float>(&a)) return std::bit_cast<uint32_t>(*f) == std::bit_cast<uint32_t>(std::get<float>(b));
+    if (const float* f = std::get_if<float>(&a)) return std::memcmp(f, &std::get<float>(b), sizeof(float)) == 0;
     return a == b;
 }
 
