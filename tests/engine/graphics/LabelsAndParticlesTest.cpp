@@ -18,6 +18,7 @@ protected:
     testing::World world;
     RenderSystem* renderer = nullptr;
     RecordingBackend* recording = nullptr;
+    Camera* camera = nullptr;
 
     void SetUp() override {
         Resources::Attach(world.engine());
@@ -25,7 +26,7 @@ protected:
         recording = backend.get();
         renderer = &world.engine().AddSystem<RenderSystem>(std::move(backend));
         GameObject* cam = world.scene().CreateGameObject("Camera");
-        cam->AddComponent<Camera>();
+        camera = cam->AddComponent<Camera>();
         cam->transform()->SetPosition({0, 3, -10});
     }
 
@@ -168,6 +169,76 @@ TEST_F(LabelsAndParticlesTest, BillboardsFadeOutAsTheyGrowOnScreenAndAreLeftOutO
         }
         EXPECT_EQ(renderer->stats().particles, 1u) << c.what << ": still counted, drawn or not";
         world.scene().Destroy(o);
+        world.Step();
+    }
+}
+
+// Where billboards pile up in front of the camera, the nearest are drawn smaller so that together
+// they cover at most kFrameCoverage screens; small ones farther off keep their size, and a
+// renderer without a size limit keeps it too.
+TEST_F(LabelsAndParticlesTest, BillboardsPilingUpInFrontOfTheCameraAreDrawnSmaller) {
+    const float heightPerDepth = 0.5f / std::tan(glm::radians(camera->fieldOfView) * 0.5f);
+    const vec3 eye = camera->transform()->position();
+    auto system = [&](const char* name, vec3 at, float size, int count, float maxParticleSize) {
+        GameObject* o = world.scene().CreateGameObject(name);
+        o->transform()->SetPosition(at);
+        auto* particles = o->AddComponent<ParticleSystem>();
+        particles->main.startSpeed = FloatRange{0.f};
+        particles->main.startSize = FloatRange{size};
+        particles->main.playOnAwake = false;
+        o->AddComponent<ParticleSystemRenderer>()->maxParticleSize = maxParticleSize;
+        particles->Emit(count);
+        return o;
+    };
+    const float screensPerShare2 = 1.f / camera->aspect();  // a square of side s covers s^2 * h/w screens
+
+    struct Case {
+        const char* what;
+        int nearCount;          // puffs of size 1 ten units ahead (0.087 of the view's height)
+        float nearLimit;        // their renderer's maxParticleSize
+        bool capped;
+    } cases[] = {
+        {"a few: as they are", 10, ParticleSystemRenderer::kDefaultMaxParticleSize, false},
+        {"a pile: drawn smaller", 200, ParticleSystemRenderer::kDefaultMaxParticleSize, true},
+        {"a pile without a limit: as they are", 200, 0.f, false},
+    };
+    for (const Case& c : cases) {
+        GameObject* pile = system("Pile", {0, 3, 0}, 1.f, c.nearCount, c.nearLimit);
+        GameObject* far = system("Far", {0, 3, 30}, 0.1f, 5, ParticleSystemRenderer::kDefaultMaxParticleSize);
+        world.Step();
+        float covered = 0.f, largest = 0.f, smallest = 1.f;
+        int pileDrawn = 0, farDrawn = 0;
+        const DrawList& list = renderer->drawList();
+        for (const Batch& b : list.batches) {
+            if (b.phase != DrawPhase::Particles) continue;
+            for (uint32_t i = b.firstIndex; i < b.firstIndex + b.indexCount; i += 6) {
+                const vec3 a = list.vertices[list.indices[i]].position, d = list.vertices[list.indices[i + 2]].position;
+                const vec3 center = (a + d) * 0.5f;
+                const float share = glm::length(d - a) / std::sqrt(2.f) * heightPerDepth / (center.z - eye.z);
+                if (center.z < 10.f) {
+                    ++pileDrawn;
+                    covered += share * share * screensPerShare2;
+                    largest = std::max(largest, share);
+                    smallest = std::min(smallest, share);
+                } else {
+                    ++farDrawn;
+                    EXPECT_NEAR(share, 0.1f * heightPerDepth / 40.f, 1e-4f) << c.what << ": a far dot keeps its size";
+                }
+            }
+        }
+        EXPECT_EQ(pileDrawn, c.nearCount) << c.what << ": all drawn";
+        EXPECT_EQ(farDrawn, 5) << c.what;
+        const float asGiven = heightPerDepth / 10.f;
+        if (c.capped) {
+            EXPECT_LE(covered, ParticleSystemRenderer::kFrameCoverage * 1.01f) << c.what;
+            EXPECT_GT(covered, ParticleSystemRenderer::kFrameCoverage * 0.95f) << c.what << ": no smaller than needed";
+            EXPECT_LT(largest, asGiven * 0.9f) << c.what;
+        } else {
+            EXPECT_NEAR(largest, asGiven, asGiven * 0.05f) << c.what;
+            EXPECT_NEAR(smallest, asGiven, asGiven * 0.05f) << c.what;
+        }
+        world.scene().Destroy(pile);
+        world.scene().Destroy(far);
         world.Step();
     }
 }
