@@ -65,16 +65,25 @@ private:
                 // each: a clump of hundreds of tiny triangles costs the rasteriser several times
                 // the pixels it covers.
                 const bool round = IsSphereMesh(*mesh);
+                // A ball's diameter per unit of particle size, for the frame's coverage.
+                const float diameter = 2.f * glm::length(mesh->bounds().extents) / std::sqrt(3.f);
+                const float maxSize = renderer->maxParticleSize;
                 for (const Particle& p : particles) {
                     MeshItem item;
                     item.mesh = meshIndex;
                     item.material = materialIndex;
-                    item.model = glm::scale(glm::translate(glm::mat4(1.f), glm::vec3(toWorld * glm::vec4(p.position, 1.f))),
-                                            glm::vec3(p.size));
+                    const glm::vec3 center = glm::vec3(toWorld * glm::vec4(p.position, 1.f));
+                    item.model = glm::scale(glm::translate(glm::mat4(1.f), center), glm::vec3(p.size));
                     item.tint = p.color.vec4();
                     item.layer = layer;
                     item.sphere = round;
-                    gather.AddMeshInstance(item);
+                    // Balls are blended over their squares like billboards once they fade, and
+                    // pile up with them where a burst goes off in front of the camera.
+                    const float depth = glm::dot(center - camera.transform()->position(), camera.transform()->forward());
+                    if (round && maxSize > 0.f && depth > 0.f)
+                        balls_.push_back({item, p.size * diameter * HeightPerDepth(camera) / depth});
+                    else
+                        gather.AddMeshInstance(item);
                 }
                 gather.particles += static_cast<uint32_t>(particles.size());
             }
@@ -101,7 +110,7 @@ private:
         const glm::vec3 eye = camera.transform()->position();
         // A particle of size s at view depth z covers s * heightPerDepth / z of the view's height.
         const float tanHalf = std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.f, 179.f)) * 0.5f);
-        const float heightPerDepth = 0.5f / tanHalf;
+        const float heightPerDepth = HeightPerDepth(camera);
         const float aspect = camera.aspect();
         const float maxSize = renderer ? renderer->maxParticleSize : ParticleSystemRenderer::kDefaultMaxParticleSize;
         const float materialAlpha = m.color.a;
@@ -154,11 +163,22 @@ private:
         return 0.f;
     }
 
+    // A particle of size s at view depth z covers s * HeightPerDepth / z of the view's height.
+    static float HeightPerDepth(const Camera& camera) {
+        return 0.5f / std::tan(glm::radians(std::clamp(camera.fieldOfView, 1.f, 179.f)) * 0.5f);
+    }
+
     void Emit(const Camera& camera, DrawGather& gather) {
-        if (billboards_.empty()) return;
+        if (billboards_.empty() && balls_.empty()) return;
         shares_.clear();
         for (const Billboard& b : billboards_) shares_.push_back(b.share);
+        for (const Ball& b : balls_) shares_.push_back(b.share);
         const float cap = SizeCap(shares_, 1.f / std::max(camera.aspect(), 1e-3f));
+        for (Ball& b : balls_) {
+            if (b.share > cap) b.item.model = glm::scale(b.item.model, glm::vec3(cap / b.share));
+            gather.AddMeshInstance(b.item);
+        }
+        balls_.clear();
         const glm::vec3 right = camera.transform()->right();
         const glm::vec3 up = camera.transform()->up();
         const glm::vec3 normal = -camera.transform()->forward();
@@ -191,7 +211,13 @@ private:
         uint8_t layer;
     };
 
+    struct Ball {
+        MeshItem item;
+        float share;  // diameter over the view's height
+    };
+
     std::vector<Billboard> billboards_;
+    std::vector<Ball> balls_;
     std::vector<float> shares_;
 
     std::vector<ParticleSystem*> systems_;

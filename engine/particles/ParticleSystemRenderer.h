@@ -32,10 +32,10 @@ public:
     // beside the camera do not each cover the screen; 0 draws them at any size.
     float maxParticleSize = kDefaultMaxParticleSize;
     static constexpr float kDefaultMaxParticleSize = 0.25f;
-    // What the billboards of all limited renderers may cover together in a frame, in screens.
-    // Each is blended over every pixel of its square, so where bursts pile up in front of the
-    // camera they would shade the screen several times over; past this the largest (nearest)
-    // are drawn smaller, all to one size, and the smaller ones keep theirs.
+    // What the billboards and balls (Mesh mode with a sphere) of all limited renderers may cover
+    // together in a frame, in screens. Each is shaded over every pixel of its square, so where
+    // bursts pile up in front of the camera they would shade the screen several times over; past
+    // this the largest (nearest) are drawn smaller, all to one size, and the smaller keep theirs.
     static constexpr float kFrameCoverage = 0.6f;
 
     void Visit(Archive& a) override;

@@ -173,20 +173,25 @@ TEST_F(LabelsAndParticlesTest, BillboardsFadeOutAsTheyGrowOnScreenAndAreLeftOutO
     }
 }
 
-// Where billboards pile up in front of the camera, the nearest are drawn smaller so that together
-// they cover at most kFrameCoverage screens; small ones farther off keep their size, and a
-// renderer without a size limit keeps it too.
-TEST_F(LabelsAndParticlesTest, BillboardsPilingUpInFrontOfTheCameraAreDrawnSmaller) {
+// Where billboards and a burst's balls pile up in front of the camera, the nearest are drawn
+// smaller so that together they cover at most kFrameCoverage screens; small ones farther off
+// keep their size, and a renderer without a size limit keeps it too.
+TEST_F(LabelsAndParticlesTest, ParticlesPilingUpInFrontOfTheCameraAreDrawnSmaller) {
     const float heightPerDepth = 0.5f / std::tan(glm::radians(camera->fieldOfView) * 0.5f);
     const vec3 eye = camera->transform()->position();
-    auto system = [&](const char* name, vec3 at, float size, int count, float maxParticleSize) {
+    auto system = [&](const char* name, vec3 at, float size, int count, float maxParticleSize, bool balls = false) {
         GameObject* o = world.scene().CreateGameObject(name);
         o->transform()->SetPosition(at);
         auto* particles = o->AddComponent<ParticleSystem>();
         particles->main.startSpeed = FloatRange{0.f};
         particles->main.startSize = FloatRange{size};
         particles->main.playOnAwake = false;
-        o->AddComponent<ParticleSystemRenderer>()->maxParticleSize = maxParticleSize;
+        auto* r = o->AddComponent<ParticleSystemRenderer>();
+        r->maxParticleSize = maxParticleSize;
+        if (balls) {
+            r->renderMode = ParticleRenderMode::Mesh;
+            r->mesh = AssetRef<Mesh>("Builtin/Sphere");
+        }
         particles->Emit(count);
         return o;
     };
@@ -195,15 +200,18 @@ TEST_F(LabelsAndParticlesTest, BillboardsPilingUpInFrontOfTheCameraAreDrawnSmall
     struct Case {
         const char* what;
         int nearCount;          // puffs of size 1 ten units ahead (0.087 of the view's height)
-        float nearLimit;        // their renderer's maxParticleSize
+        int ballCount;          // balls of size 1 beside them
+        float nearLimit;        // their renderers' maxParticleSize
         bool capped;
     } cases[] = {
-        {"a few: as they are", 10, ParticleSystemRenderer::kDefaultMaxParticleSize, false},
-        {"a pile: drawn smaller", 200, ParticleSystemRenderer::kDefaultMaxParticleSize, true},
-        {"a pile without a limit: as they are", 200, 0.f, false},
+        {"a few: as they are", 10, 5, ParticleSystemRenderer::kDefaultMaxParticleSize, false},
+        {"a pile: drawn smaller", 200, 0, ParticleSystemRenderer::kDefaultMaxParticleSize, true},
+        {"a pile of puffs and balls: drawn smaller", 100, 100, ParticleSystemRenderer::kDefaultMaxParticleSize, true},
+        {"a pile without a limit: as they are", 200, 100, 0.f, false},
     };
     for (const Case& c : cases) {
         GameObject* pile = system("Pile", {0, 3, 0}, 1.f, c.nearCount, c.nearLimit);
+        GameObject* burst = system("Burst", {0, 3, 0}, 1.f, c.ballCount, c.nearLimit, true);
         GameObject* far = system("Far", {0, 3, 30}, 0.1f, 5, ParticleSystemRenderer::kDefaultMaxParticleSize);
         world.Step();
         float covered = 0.f, largest = 0.f, smallest = 1.f;
@@ -226,6 +234,19 @@ TEST_F(LabelsAndParticlesTest, BillboardsPilingUpInFrontOfTheCameraAreDrawnSmall
                 }
             }
         }
+        int ballsDrawn = 0;
+        for (const Batch& b : list.batches) {
+            if (!b.sphereImpostor) continue;
+            for (uint32_t i = b.firstInstance; i < b.firstInstance + b.instanceCount; ++i) {
+                const glm::mat4& model = list.instances[i].model;
+                const float share = glm::length(vec3(model[0])) * heightPerDepth / (model[3].z - eye.z);
+                ++ballsDrawn;
+                covered += share * share * screensPerShare2;
+                largest = std::max(largest, share);
+                smallest = std::min(smallest, share);
+            }
+        }
+        EXPECT_EQ(ballsDrawn, c.ballCount) << c.what << ": all balls drawn";
         EXPECT_EQ(pileDrawn, c.nearCount) << c.what << ": all drawn";
         EXPECT_EQ(farDrawn, 5) << c.what;
         const float asGiven = heightPerDepth / 10.f;
@@ -238,6 +259,7 @@ TEST_F(LabelsAndParticlesTest, BillboardsPilingUpInFrontOfTheCameraAreDrawnSmall
             EXPECT_NEAR(smallest, asGiven, asGiven * 0.05f) << c.what;
         }
         world.scene().Destroy(pile);
+        world.scene().Destroy(burst);
         world.scene().Destroy(far);
         world.Step();
     }
