@@ -133,30 +133,29 @@ void BM_TwentyAnimatorsOneFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TwentyAnimatorsOneFrame);
 
-// The same frame with one bone of every body read after it (as skinning or a collider under
-// a bone reads them every frame): each pose is sampled and written.
-void BM_TwentyAnimatorsPoseRead(benchmark::State& state) {
+// Frames of the twenty bodies, each followed by `read` on every body.
+template <class Read>
+void TwentyAnimatorsThenRead(benchmark::State& state, Read read) {
     testing::World world;
     std::vector<Body> bodies = TwentySwayingBodies(world);
     AnimationSystem* system = world.engine().GetSystem<AnimationSystem>();
     for (auto _ : state) {
         system->EvaluateAll(1.f / 60.f, 1.f / 60.f);
-        for (Body& b : bodies) benchmark::DoNotOptimize(b.bones.back()->position());
+        for (Body& b : bodies) read(b);
     }
     state.SetItemsProcessed(state.iterations() * 20);
+}
+
+// The same frame with one bone of every body read after it (as skinning or a collider under
+// a bone reads them every frame): each pose is sampled and written.
+void BM_TwentyAnimatorsPoseRead(benchmark::State& state) {
+    TwentyAnimatorsThenRead(state, [](Body& b) { benchmark::DoNotOptimize(b.bones.back()->position()); });
 }
 BENCHMARK(BM_TwentyAnimatorsPoseRead);
 
 // The same frame followed by every body's bounds, as the game reads them.
 void BM_TwentyAnimatorsWithBounds(benchmark::State& state) {
-    testing::World world;
-    std::vector<Body> bodies = TwentySwayingBodies(world);
-    AnimationSystem* system = world.engine().GetSystem<AnimationSystem>();
-    for (auto _ : state) {
-        system->EvaluateAll(1.f / 60.f, 1.f / 60.f);
-        for (Body& b : bodies) benchmark::DoNotOptimize(b.skin->bounds());
-    }
-    state.SetItemsProcessed(state.iterations() * 20);
+    TwentyAnimatorsThenRead(state, [](Body& b) { benchmark::DoNotOptimize(b.skin->bounds()); });
 }
 BENCHMARK(BM_TwentyAnimatorsWithBounds);
 

@@ -15,6 +15,13 @@ class Host : public Component {
     ENGINE_COMPONENT(Host)
 };
 
+// The benchmarks' world keeps no store file: what they time is the frame, not the disk.
+engine::testing::WorldOptions NoStore() {
+    engine::testing::WorldOptions o;
+    o.persistentStore = false;
+    return o;
+}
+
 Routine Forever() {
     for (;;) co_await WaitForFrame{};
 }
@@ -22,9 +29,7 @@ Routine Forever() {
 
 // One frame with N routines each waiting for the next frame; reports time per resume.
 void BM_RoutineResume(benchmark::State& state) {
-    engine::testing::WorldOptions o;
-    o.persistentStore = false;
-    engine::testing::World world(o);
+    engine::testing::World world(NoStore());
     auto* host = world.scene().CreateGameObject("Host")->AddComponent<Host>();
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) host->StartRoutine(Forever());
@@ -39,9 +44,7 @@ Routine Sleep(float seconds) { co_await WaitForSeconds(seconds); }
 // One frame with 10 routines waiting for the next frame while N others sleep on long timed
 // waits (spheres waiting to retire, effects waiting to end): the sleepers should cost nothing.
 void BM_FrameAmongSleepers(benchmark::State& state) {
-    engine::testing::WorldOptions o;
-    o.persistentStore = false;
-    engine::testing::World world(o);
+    engine::testing::World world(NoStore());
     auto* host = world.scene().CreateGameObject("Host")->AddComponent<Host>();
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) host->StartRoutine(Sleep(1e6f + static_cast<float>(i)));
@@ -54,9 +57,7 @@ BENCHMARK(BM_FrameAmongSleepers)->Arg(100)->Arg(10000);
 // Ending one owner's two routines while N other owners hold one each (a sphere retiring among
 // the body's others).
 void BM_EndOneOwnerAmongMany(benchmark::State& state) {
-    engine::testing::WorldOptions o;
-    o.persistentStore = false;
-    engine::testing::World world(o);
+    engine::testing::World world(NoStore());
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i)
         world.scene().CreateGameObject("Other")->AddComponent<Host>()->StartRoutine(Forever());
@@ -72,9 +73,7 @@ BENCHMARK(BM_EndOneOwnerAmongMany)->Arg(100)->Arg(5000);
 // A chain of 50 bones (a spine with branches) carrying 2,000 spheres; every frame the bones move
 // and every sphere's world position is read, as the renderer and the hit tests do.
 void BM_SphereBodyTransforms(benchmark::State& state) {
-    engine::testing::WorldOptions o;
-    o.persistentStore = false;
-    engine::testing::World world(o);
+    engine::testing::World world(NoStore());
     Scene& scene = world.scene();
     std::vector<Transform*> bones;
     Transform* root = scene.CreateGameObject("Armature")->transform();

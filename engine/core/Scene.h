@@ -72,10 +72,16 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
+        FindObjectsOfType(out, includeInactive);
+        return out;
+    }
+    // The same into a list the caller keeps from frame to frame (emptied first).
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
         for (Component* c : ComponentsOfType(ComponentKinds::QueryOf<T>()))
             if (c && !c->destroyed_ && (includeInactive || c->gameObject()->activeInHierarchy()))
                 out.push_back(ComponentAs<T>(c));
-        return out;
     }
     // Every component of the queried type in creation order (destroyed ones until the end of
     // the frame), with null where one was destroyed in an earlier frame.

@@ -53,18 +53,9 @@ std::vector<engine::Collider*>& HalfWidthScratch() {
     return colliders;
 }
 
-float HalfWidthOfColliders(const std::vector<engine::Collider*>& colliders, float fallback) {
-    float half = 0.f;
-    for (engine::Collider* c : colliders) {
-        auto b = c->bounds();
-        half = std::max(half, b.extents.x);
-    }
-    return half > 0.f ? half : fallback;
-}
-
 // What lies below a track object (its colliders, its turning parts): GetComponentsInChildren,
-// looked for again only when the object's tree changed since the last look. An enemy's body is
-// a whole skeleton, walked for its colliders every frame before. The table keeps the objects the
+// looked for again only when the object's tree changed since the last look: an enemy's body is
+// a whole skeleton, the animal's hundreds of spheres. The table keeps the objects the
 // plan met lately and is dropped whole when it outgrows a stage, so nothing piles up.
 template <class T>
 class BelowCache {
@@ -114,43 +105,9 @@ float HalfWidthOf(const engine::GameObject* o, float fallback) {
     std::vector<engine::Collider*>& colliders = HalfWidthScratch();
     colliders.clear();
     FindBelow(o, colliders);
-    return HalfWidthOfColliders(colliders, fallback);
-}
-
-// Scene::FindObjectsOfType into a list kept from frame to frame (the plan runs every frame).
-template <class T>
-void FindLive(const engine::Scene& scene, std::vector<T*>& out) {
-    out.clear();
-    for (engine::Component* c : scene.ComponentsOfType(engine::ComponentKinds::QueryOf<T>()))
-        if (c && c->alive() && c->gameObject()->activeInHierarchy()) out.push_back(engine::ComponentAs<T>(c));
-}
-
-// The animal's colliders, looked for under its whole body (hundreds of spheres) only when its
-// tree changed since the last look: the same body keeps the same colliders.
-float AnimalHalfWidthOf(const engine::GameObject* animal, float fallback) {
-    struct Found {
-        engine::ObjectId animal;
-        uint32_t treeChanges = 0;
-        std::vector<engine::Ref<engine::Collider>> colliders;
-    };
-    static Found found;
-    std::vector<engine::Collider*>& colliders = HalfWidthScratch();
-    colliders.clear();
-    bool kept = found.animal == animal->id() && found.treeChanges == animal->treeChangeCount();
-    // The count does not see a collider's object moved out from below the animal.
-    for (size_t i = 0; kept && i < found.colliders.size(); ++i) {
-        engine::Collider* c = found.colliders[i].Get();
-        kept = c && c->transform()->IsChildOf(animal->transform());
-        colliders.push_back(c);
-    }
-    if (!kept) {
-        colliders.clear();
-        animal->GetComponentsInChildren<engine::Collider>(colliders);
-        found.animal = animal->id();
-        found.treeChanges = animal->treeChangeCount();
-        found.colliders.assign(colliders.begin(), colliders.end());
-    }
-    return HalfWidthOfColliders(colliders, fallback);
+    float half = 0.f;
+    for (engine::Collider* c : colliders) half = std::max(half, c->bounds().extents.x);
+    return half > 0.f ? half : fallback;
 }
 
 // An obstacle with turning parts (mills, hammers, wheels) sweeps a circle round each turning
@@ -264,7 +221,7 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead, float
     auto hazardAhead = [&](float z) { return z > p.z - 1.2f && z < p.z + lookAhead; };
     const float playerSpeed = std::max(player.nowSpeed, 1.f);
 
-    FindLive(scene, items);
+    scene.FindObjectsOfType(items);
     for (ItemInfo* item : items) {
         vec3 at = item->transform()->position();
         if (item->isDestroyed || !ahead(at.z)) continue;
@@ -273,7 +230,7 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead, float
                                                                     : -1.f;
         things.push_back({at.x, at.z, HalfWidthOf(item->gameObject(), 0.7f), v});
     }
-    FindLive(scene, obstacles);
+    scene.FindObjectsOfType(obstacles);
     for (ObstacleInfo* obstacle : obstacles) {
         vec3 at = obstacle->transform()->position();
         if (obstacle->isDestroyed) continue;
@@ -285,7 +242,7 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead, float
             things.push_back({sweep.x, nearZ, sweep.halfWidth, -5.f});
         }
     }
-    FindLive(scene, enemies);
+    scene.FindObjectsOfType(enemies);
     for (EnemyHumanInfo* enemy : enemies) {
         vec3 at = enemy->transform()->position();
         if (enemy->isDestroyed) continue;
@@ -296,7 +253,7 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead, float
         things.push_back({at.x, z, HalfWidthOf(enemy->gameObject(), 0.45f), -static_cast<float>(enemy->enemyHP), false,
                           enemy->usePlayerDetecting});
     }
-    FindLive(scene, gates);
+    scene.FindObjectsOfType(gates);
     for (MathGateInfo* gate : gates) {
         vec3 at = gate->transform()->position();
         if (gate->isDestroyed) continue;
@@ -311,7 +268,7 @@ float AutoPlayer::ChooseTargetX(const PlayerInfo& player, float lookAhead, float
     }
     if (things.empty()) return player.playerTargetX;
     // Hazards are given room; what it wants to take it must surely touch.
-    const float animalHalfWidth = AnimalHalfWidthOf(player.gameObject(), 0.5f);
+    const float animalHalfWidth = HalfWidthOf(player.gameObject(), 0.5f);
 
     // Plan for the nearest row only: what stands within a couple of units of the first thing.
     // Hazards beside the animal act through the path check below, not as the row.

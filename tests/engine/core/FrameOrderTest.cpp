@@ -452,6 +452,15 @@ TEST(Hierarchy, WorldValuesFollowParentsAndSetParentKeepsWorldPose) {
     EXPECT_EQ(world.scene().Find("P/C"), child->gameObject());
 }
 
+// A node's world matrix multiplied afresh from its local values, against the cached ones.
+glm::mat4 WorldMatrixAfresh(const Transform* t) {
+    glm::mat4 m(1.f);
+    for (; t; t = t->parent())
+        m = glm::translate(glm::mat4(1.f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
+            glm::scale(glm::mat4(1.f), t->localScale()) * m;
+    return m;
+}
+
 // World values and their inverses are cached and a change marks only the nodes below it that
 // were read since: a node must never keep a stale value, whatever was read in between. Changes,
 // world writes (which go through the parent's cached inverse) and reads are drawn at random
@@ -464,14 +473,7 @@ TEST(Hierarchy, WorldValuesStayRightWhateverWasReadBetweenChanges) {
     for (int i = 0; i < 4; ++i)
         nodes.push_back(world.scene().CreateGameObject("N" + std::to_string(i), nodes.back())->transform());
     nodes.push_back(world.scene().CreateGameObject("Side", nodes[1])->transform());
-    auto matrix = [](const Transform* t) {
-        glm::mat4 m(1.f);
-        for (; t; t = t->parent())
-            m = glm::translate(glm::mat4(1.f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
-                glm::scale(glm::mat4(1.f), t->localScale()) * m;
-        return m;
-    };
-    auto expected = [&](const Transform* t) { return glm::vec3(matrix(t)[3]); };
+    auto expected = [&](const Transform* t) { return glm::vec3(WorldMatrixAfresh(t)[3]); };
     RandomGenerator rng(3);
     for (int round = 0; round < 600; ++round) {
         Transform* t = nodes[static_cast<size_t>(rng.Range(0, static_cast<int>(nodes.size())))];
@@ -488,7 +490,7 @@ TEST(Hierarchy, WorldValuesStayRightWhateverWasReadBetweenChanges) {
             case 4: {  // a point taken into a node's space and back
                 Transform* r = nodes[static_cast<size_t>(rng.Range(0, static_cast<int>(nodes.size())))];
                 const glm::vec3 p = expected(r);
-                ASSERT_LT(glm::length(glm::vec3(matrix(t) * glm::vec4(t->InverseTransformPoint(p), 1.f)) - p), 1e-3f)
+                ASSERT_LT(glm::length(glm::vec3(WorldMatrixAfresh(t) * glm::vec4(t->InverseTransformPoint(p), 1.f)) - p), 1e-3f)
                     << "round " << round;
                 break;
             }
@@ -509,13 +511,6 @@ TEST(Hierarchy, NodesBelowAHolderAtTheOriginFollowItWhereverItGoes) {
     Transform* top = world.scene().CreateGameObject("Top")->transform();
     Transform* holder = world.scene().CreateGameObject("Holder", top)->transform();
     Transform* child = world.scene().CreateGameObject("C", holder)->transform();
-    auto matrix = [](const Transform* t) {
-        glm::mat4 m(1.f);
-        for (; t; t = t->parent())
-            m = glm::translate(glm::mat4(1.f), t->localPosition()) * glm::mat4_cast(t->localRotation()) *
-                glm::scale(glm::mat4(1.f), t->localScale()) * m;
-        return m;
-    };
     child->SetPositionAndRotation({1, 2, 3}, Euler({0, 30, 0}));
     EXPECT_EQ(child->localPosition(), glm::vec3(1, 2, 3));
     EXPECT_EQ(child->position(), glm::vec3(1, 2, 3));
@@ -535,16 +530,16 @@ TEST(Hierarchy, NodesBelowAHolderAtTheOriginFollowItWhereverItGoes) {
         SCOPED_TRACE(c.name);
         const glm::vec3 before = child->position();  // read, so only the change can make it stale
         c.apply(top, holder);
-        EXPECT_LT(glm::length(child->position() - glm::vec3(matrix(child)[3])), 1e-4f) << "was " << before.x;
+        EXPECT_LT(glm::length(child->position() - glm::vec3(WorldMatrixAfresh(child)[3])), 1e-4f) << "was " << before.x;
         EXPECT_LT(glm::length(child->rotation() * glm::vec3(0, 0, 1) -
-                              glm::normalize(glm::vec3(matrix(child) * glm::vec4(0, 0, 1, 0)))),
+                              glm::normalize(glm::vec3(WorldMatrixAfresh(child) * glm::vec4(0, 0, 1, 0)))),
                   1e-4f);
         const glm::vec3 goal{-1.f, 4.f, 2.f};
         child->SetPositionAndRotation(goal, Euler({0, -45, 0}));
-        EXPECT_LT(glm::length(glm::vec3(matrix(child)[3]) - goal), 1e-4f);
+        EXPECT_LT(glm::length(glm::vec3(WorldMatrixAfresh(child)[3]) - goal), 1e-4f);
         EXPECT_LT(glm::length(child->position() - goal), 1e-4f);
         child->SetPosition({3, 3, 3});
-        EXPECT_LT(glm::length(glm::vec3(matrix(child)[3]) - glm::vec3(3, 3, 3)), 1e-4f);
+        EXPECT_LT(glm::length(glm::vec3(WorldMatrixAfresh(child)[3]) - glm::vec3(3, 3, 3)), 1e-4f);
     }
 }
 
